@@ -1,0 +1,52 @@
+# Build helpers shared by every area of the tree.
+
+# Warnings for our own code.
+function(karvelo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+if(WIN32)
+  set(KARVELO_MANIFEST_RC ${CMAKE_BINARY_DIR}/karvelo_manifest.rc)
+  file(WRITE ${KARVELO_MANIFEST_RC} "1 24 \"${CMAKE_SOURCE_DIR}/cmake/app.manifest\"\n")
+endif()
+
+# A Windows program of ours: static, small, with the application manifest
+# (asInvoker, common controls 6, UTF-8 active code page).
+#   karvelo_win32_exe(name [GUI] SOURCES ... [LIBS ...] [NO_MANIFEST])
+function(karvelo_win32_exe name)
+  cmake_parse_arguments(A "GUI;NO_MANIFEST" "" "SOURCES;LIBS" ${ARGN})
+  set(srcs ${A_SOURCES})
+  if(NOT A_NO_MANIFEST)
+    list(APPEND srcs ${KARVELO_MANIFEST_RC})
+  endif()
+  add_executable(${name} ${srcs})
+  if(A_GUI)
+    set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -static -s -Wl,--gc-sections)
+  karvelo_warnings(${name})
+endfunction()
+
+# One test executable = one CTest entry (Wine process starts are expensive).
+#   karvelo_test(name SOURCES ... [LIBS ...] [GUI] [TIMEOUT s])
+function(karvelo_test name)
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(WIN32)
+    karvelo_win32_exe(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} GTest::gtest GTest::gmock)
+  else()
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+    karvelo_warnings(${name})
+  endif()
+  if(NOT A_SOURCES MATCHES "main")
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(A_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  endif()
+  if(A_GUI)
+    set_tests_properties(${name} PROPERTIES LABELS gui)
+  endif()
+endfunction()
