@@ -1,0 +1,35 @@
+#include "setup/engine/payload.h"
+
+#include "setup/engine/install_state.h"
+#include "setup/engine/setup_platform.h"
+#include "setup/engine/uninstall_log.h"
+
+#include <exception>
+
+namespace setup {
+
+std::string payloadResourceName(int index) { return "a" + std::to_string(index); }
+std::string payloadResourceType(int index) { return std::to_string(index) + "a"; }
+
+bool extractPayload(InstallState& state, const PayloadManifest& manifest, InstallProgress& progress,
+                    SetupPlatform& platform, UninstallLog& log, std::string* failure) {
+    try {
+        for (int i = 1; i <= static_cast<int>(manifest.size()); ++i) {
+            platform.pumpEvents();
+            const std::string path = state.installFolder + manifest[i - 1];
+            platform.writeFile(path, platform.readPayload(payloadResourceName(i), payloadResourceType(i)));
+            state.currentFile = path;
+            progress.setCurrentFileLine(path);
+            log.add(path);
+            progress.setProgressPosition(i);
+            platform.pause(PayloadPauseMilliseconds);
+        }
+    } catch (const std::exception& e) {
+        if (failure) *failure = e.what();
+        return false;
+    }
+    log.add(state.installFolder + UninstallLogFileName);
+    return true;
+}
+
+}  // namespace setup

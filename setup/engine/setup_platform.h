@@ -1,0 +1,112 @@
+// The one seam through which the setup engine and the wizard reach the system.
+// The engine only ever calls these operations; Win32SetupPlatform carries them on
+// Windows, tests use a recording fake.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace setup {
+
+// Every failure of a platform operation is one of these, carrying the message the
+// user sees ("I/O error 5", "Resource a1 not found", "Failed to set data for 'X'").
+class SetupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Registry roots the engine writes under.
+enum class RegistryRoot { CurrentUser, ClassesRoot };
+
+// One entry of the user's Start-menu Programs folder.
+struct ProgramsEntry {
+    std::string displayName;  // in-folder display name
+    bool isFolder = false;
+    bool operator==(const ProgramsEntry&) const = default;
+};
+
+// Drive types as GetDriveTypeA reports them.
+enum DriveType : int {
+    DriveUnknown = 0, DriveNoRoot = 1, DriveRemovable = 2, DriveFixed = 3,
+    DriveRemote = 4, DriveCdRom = 5, DriveRamDisk = 6,
+};
+
+// Special folders the engine asks for (CSIDL numbers).
+inline constexpr int CsidlPrograms = 2;
+inline constexpr int CsidlPersonal = 5;
+inline constexpr int CsidlDesktopDirectory = 0x10;
+
+// Answers of confirm().
+inline constexpr int AnswerYes = 6;
+inline constexpr int AnswerNo = 7;
+
+class SetupPlatform {
+public:
+    virtual ~SetupPlatform() = default;
+
+    // --- queries ---
+    // Asked afresh at every use; never cached.
+    virtual bool isUserAdmin() = 0;
+    // Only the first character (the system drive letter) is relied on.
+    virtual std::string windowsFolder() = 0;
+    // root such as "C:\"; 0..6 as DriveType.
+    virtual int driveType(const std::string& root) = 0;
+    // Free bytes on drive n (1 = A, 2 = B, 3 = C...); -1 when missing or unreadable.
+    virtual std::int64_t diskFree(int drive) = 0;
+    // Path of a special folder without trailing backslash; empty when not found.
+    virtual std::string specialFolderPath(int csidl) = 0;
+    // The "Shell Folders" "Desktop" value of the current user; empty when absent.
+    virtual std::string desktopFolder() = 0;
+    virtual bool directoryExists(const std::string& path) = 0;
+    // The user's Programs folder: folders first, then in the shell's order.
+    virtual std::vector<ProgramsEntry> listProgramsEntries() = 0;
+
+    // --- actions ---
+    // Creates the folder and its missing parents; false when any level fails.
+    virtual bool forceDirectories(const std::string& path) = 0;
+    // Creates one folder whose parent exists; throws "I/O error %d".
+    virtual void makeDirectory(const std::string& path) = 0;
+    // Bytes of a payload resource of the running program, looked up by name and type
+    // without regard to case. The bytes stay valid while the platform lives.
+    // Throws "Resource %s not found".
+    virtual std::span<const std::byte> readPayload(const std::string& name, const std::string& type) = 0;
+    // Creates or truncates the file and writes every byte; throws "Cannot create file "%s". %s".
+    virtual void writeFile(const std::string& path, std::span<const std::byte> bytes) = 0;
+    // Failure is not an error.
+    virtual void deleteFile(const std::string& path) = 0;
+    // Throws "I/O error %d".
+    virtual void renameFile(const std::string& from, const std::string& to) = 0;
+    // Each line followed by CR LF, the last one included; creates or truncates.
+    virtual void saveLines(const std::string& path, const std::vector<std::string>& lines) = 0;
+    // Shell Link object through IShellLinkA / IPersistFile. SetArguments and
+    // SetDescription are called only when setArgumentsAndDescription is true
+    // (the desktop shortcut sets neither).
+    virtual void saveShellLink(const std::string& linkPath, const std::string& target,
+                               const std::string& arguments, const std::string& workingFolder,
+                               const std::string& description, bool setArgumentsAndDescription,
+                               bool remember) = 0;
+    // OleInitialize / OleUninitialize around the Start-menu shortcut routine.
+    virtual void oleInitialize() = 0;
+    virtual void oleUninitialize() = 0;
+    // Creates missing keys; the empty value name is the key's default value.
+    // Throws "Failed to set data for '%s'" with the value name.
+    virtual void registryWriteString(RegistryRoot root, const std::string& keyPath,
+                                     const std::string& valueName, const std::string& text) = 0;
+    virtual void registryWriteInteger(RegistryRoot root, const std::string& keyPath,
+                                      const std::string& valueName, std::uint32_t number) = 0;
+    // ShellExecute "open"; the result is not examined.
+    virtual void shellOpen(const std::string& path) = 0;
+    virtual void pause(int milliseconds) = 0;
+    // Processes pending window messages so the window repaints and Cancel stays live.
+    virtual void pumpEvents() = 0;
+    // Yes/No message box; returns AnswerYes (6) or AnswerNo (7).
+    virtual int confirm(const std::string& text, const std::string& caption) = 0;
+    // OK message box with the application title as caption.
+    virtual void inform(const std::string& text) = 0;
+};
+
+}  // namespace setup
