@@ -1,0 +1,179 @@
+#include "fake_setup_platform.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace setup::testing {
+
+namespace {
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+std::string trimmed(std::string path) {
+    while (path.size() > 1 && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+std::string parentOf(const std::string& path) {
+    const auto end = path.find_last_of('\\');
+    return end == std::string::npos ? std::string() : path.substr(0, end);
+}
+
+const char* rootName(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? "HKCU" : "HKCR"; }
+
+}  // namespace
+
+void FakeSetupPlatform::setPayload(int index, std::string bytes) {
+    payloads[upper("a" + std::to_string(index)) + "/" + upper(std::to_string(index) + "a")] = std::move(bytes);
+}
+
+bool FakeSetupPlatform::isUserAdmin() {
+    calls.push_back("isUserAdmin");
+    return admin;
+}
+std::string FakeSetupPlatform::windowsFolder() {
+    calls.push_back("windowsFolder");
+    return windows;
+}
+int FakeSetupPlatform::driveType(const std::string& root) {
+    calls.push_back("driveType " + root);
+    auto it = drives.find(root.empty() ? '?' : root[0]);
+    return it == drives.end() ? DriveNoRoot : it->second;
+}
+std::int64_t FakeSetupPlatform::diskFree(int drive) {
+    calls.push_back("diskFree " + std::to_string(drive));
+    auto it = freeBytes.find(drive);
+    return it == freeBytes.end() ? -1 : it->second;
+}
+std::string FakeSetupPlatform::specialFolderPath(int csidl) {
+    calls.push_back("specialFolderPath " + std::to_string(csidl));
+    auto it = specialFolders.find(csidl);
+    return it == specialFolders.end() ? std::string() : it->second;
+}
+std::string FakeSetupPlatform::desktopFolder() {
+    calls.push_back("desktopFolder");
+    return desktop;
+}
+bool FakeSetupPlatform::directoryExists(const std::string& path) {
+    calls.push_back("directoryExists " + path);
+    return dirs.count(trimmed(path)) > 0;
+}
+std::vector<ProgramsEntry> FakeSetupPlatform::listProgramsEntries() {
+    calls.push_back("listProgramsEntries");
+    return programsEntries;
+}
+
+bool FakeSetupPlatform::writable(const std::string& folder) const {
+    for (const std::string& bad : unwritableFolders)
+        if (folder == bad || folder.rfind(bad + "\\", 0) == 0) return false;
+    return true;
+}
+
+bool FakeSetupPlatform::forceDirectories(const std::string& path) {
+    calls.push_back("forceDirectories " + path);
+    std::vector<std::string> chain;
+    for (std::string p = trimmed(path); !p.empty() && p.find('\\') != std::string::npos; p = parentOf(p))
+        chain.push_back(p);
+    for (const std::string& p : chain)
+        if (!dirs.count(p) && !writable(p)) return false;
+    dirs.insert(chain.begin(), chain.end());
+    return true;
+}
+void FakeSetupPlatform::makeDirectory(const std::string& path) {
+    calls.push_back("makeDirectory " + path);
+    const std::string p = trimmed(path);
+    if (!writable(p) || !dirs.count(parentOf(p))) throw SetupError("I/O error 5");
+    dirs.insert(p);
+}
+std::span<const std::byte> FakeSetupPlatform::readPayload(const std::string& name, const std::string& type) {
+    calls.push_back("readPayload " + name + " " + type);
+    auto it = payloads.find(upper(name) + "/" + upper(type));
+    if (it == payloads.end()) throw SetupError("Resource " + name + " not found");
+    return std::as_bytes(std::span(it->second.data(), it->second.size()));
+}
+void FakeSetupPlatform::writeFile(const std::string& path, std::span<const std::byte> bytes) {
+    calls.push_back("writeFile " + path);
+    if (lockedFiles.count(path) || !dirs.count(parentOf(path)))
+        throw SetupError("Cannot create file \"" + path + "\". Access denied");
+    files[path].assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+void FakeSetupPlatform::deleteFile(const std::string& path) {
+    calls.push_back("deleteFile " + path);
+    files.erase(path);
+}
+void FakeSetupPlatform::renameFile(const std::string& from, const std::string& to) {
+    calls.push_back("renameFile " + from + " > " + to);
+    auto it = files.find(from);
+    if (renameFails || it == files.end()) throw SetupError("I/O error 2");
+    files[to] = it->second;
+    files.erase(from);
+}
+void FakeSetupPlatform::saveLines(const std::string& path, const std::vector<std::string>& lines) {
+    calls.push_back("saveLines " + path);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    files[path] = text;
+}
+void FakeSetupPlatform::saveShellLink(const std::string& linkPath, const std::string& target,
+                                      const std::string& arguments, const std::string& workingFolder,
+                                      const std::string& description, bool setArgumentsAndDescription,
+                                      bool remember) {
+    calls.push_back("saveShellLink " + linkPath);
+    if (!dirs.count(parentOf(linkPath))) throw SetupError("OLE error 80070003");
+    links.push_back({linkPath, target, arguments, workingFolder, description, setArgumentsAndDescription, remember});
+    files[linkPath] = "link to " + target;
+}
+void FakeSetupPlatform::oleInitialize() {
+    calls.push_back("oleInitialize");
+    ++oleDepth;
+}
+void FakeSetupPlatform::oleUninitialize() {
+    calls.push_back("oleUninitialize");
+    --oleDepth;
+}
+void FakeSetupPlatform::registryWriteString(RegistryRoot root, const std::string& keyPath,
+                                            const std::string& valueName, const std::string& text) {
+    calls.push_back(std::string("registryWriteString ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
+    if (failingValues.count(valueName)) throw SetupError("Failed to set data for '" + valueName + "'");
+    registry.push_back({root, keyPath, valueName, RegistryKind::String, text, 0});
+}
+void FakeSetupPlatform::registryWriteInteger(RegistryRoot root, const std::string& keyPath,
+                                             const std::string& valueName, std::uint32_t number) {
+    calls.push_back(std::string("registryWriteInteger ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
+    if (failingValues.count(valueName)) throw SetupError("Failed to set data for '" + valueName + "'");
+    registry.push_back({root, keyPath, valueName, RegistryKind::Integer, {}, number});
+}
+void FakeSetupPlatform::shellOpen(const std::string& path) { calls.push_back("shellOpen " + path); }
+void FakeSetupPlatform::pause(int milliseconds) { calls.push_back("pause " + std::to_string(milliseconds)); }
+void FakeSetupPlatform::pumpEvents() { calls.push_back("pumpEvents"); }
+int FakeSetupPlatform::confirm(const std::string& text, const std::string& caption) {
+    calls.push_back("confirm " + caption + ": " + text);
+    return AnswerYes;
+}
+void FakeSetupPlatform::inform(const std::string& text) {
+    calls.push_back("inform " + text);
+    informs.push_back(text);
+}
+
+std::vector<std::string> FakeSetupPlatform::callsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+        if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+}
+
+std::vector<int> FakeWizard::pages() const {
+    std::vector<int> out;
+    for (const std::string& e : events)
+        if (e.rfind("page ", 0) == 0) out.push_back(std::stoi(e.substr(5)));
+    return out;
+}
+int FakeWizard::lastPage() const {
+    auto p = pages();
+    return p.empty() ? -1 : p.back();
+}
+
+}  // namespace setup::testing

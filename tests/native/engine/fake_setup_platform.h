@@ -1,0 +1,105 @@
+// In-memory SetupPlatform that records every call, for whole install runs asserted
+// line by line; and a wizard stand-in that records what the run shows.
+#pragma once
+
+#include "setup/engine/install_run.h"
+#include "setup/engine/registry_entries.h"
+#include "setup/engine/setup_platform.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace setup::testing {
+
+struct SavedLink {
+    std::string linkPath, target, arguments, workingFolder, description;
+    bool setArgumentsAndDescription;
+    bool remember;
+    bool operator==(const SavedLink&) const = default;
+};
+
+class FakeSetupPlatform : public SetupPlatform {
+public:
+    // --- what the system looks like ---
+    bool admin = true;
+    std::string windows = "C:\\WINDOWS";
+    std::map<char, int> drives;                 // missing letters: type 1 (no root folder)
+    std::map<int, std::int64_t> freeBytes;      // missing drives: -1
+    std::map<int, std::string> specialFolders{{CsidlPrograms, "C:\\Users\\u\\Start Menu\\Programs"},
+                                              {CsidlPersonal, "C:\\Users\\u\\Documents"}};
+    std::string desktop = "C:\\Users\\u\\Desktop";
+    std::set<std::string> dirs;                 // without trailing backslash
+    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> payloads;  // key: upper-case name + "/" + type
+    std::vector<ProgramsEntry> programsEntries;
+
+    // --- faults to inject ---
+    std::set<std::string> unwritableFolders;  // no folder can be created at or below these
+    std::set<std::string> lockedFiles;        // writeFile throws for these
+    std::set<std::string> failingValues;      // registry value names whose write throws
+    bool renameFails = false;
+
+    // --- what happened ---
+    std::vector<std::string> calls;  // every call, one line each
+    std::vector<SavedLink> links;
+    std::vector<RegistryWrite> registry;
+    std::vector<std::string> informs;
+    int oleDepth = 0;
+
+    void setPayload(int index, std::string bytes);
+
+    bool isUserAdmin() override;
+    std::string windowsFolder() override;
+    int driveType(const std::string& root) override;
+    std::int64_t diskFree(int drive) override;
+    std::string specialFolderPath(int csidl) override;
+    std::string desktopFolder() override;
+    bool directoryExists(const std::string& path) override;
+    std::vector<ProgramsEntry> listProgramsEntries() override;
+    bool forceDirectories(const std::string& path) override;
+    void makeDirectory(const std::string& path) override;
+    std::span<const std::byte> readPayload(const std::string& name, const std::string& type) override;
+    void writeFile(const std::string& path, std::span<const std::byte> bytes) override;
+    void deleteFile(const std::string& path) override;
+    void renameFile(const std::string& from, const std::string& to) override;
+    void saveLines(const std::string& path, const std::vector<std::string>& lines) override;
+    void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
+                       const std::string& workingFolder, const std::string& description,
+                       bool setArgumentsAndDescription, bool remember) override;
+    void oleInitialize() override;
+    void oleUninitialize() override;
+    void registryWriteString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                             const std::string& text) override;
+    void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                              std::uint32_t number) override;
+    void shellOpen(const std::string& path) override;
+    void pause(int milliseconds) override;
+    void pumpEvents() override;
+    int confirm(const std::string& text, const std::string& caption) override;
+    void inform(const std::string& text) override;
+
+    // Calls whose line starts with prefix.
+    std::vector<std::string> callsStartingWith(const std::string& prefix) const;
+
+private:
+    bool writable(const std::string& folder) const;
+};
+
+class FakeWizard : public InstallWizard {
+public:
+    std::vector<std::string> events;  // "page 6", "range 1 4", "position 2", "file X", "destination X"
+    std::vector<int> pages() const;
+    int lastPage() const;
+
+    void showPage(int page) override { events.push_back("page " + std::to_string(page)); }
+    void setProgressRange(int minimum, int maximum) override {
+        events.push_back("range " + std::to_string(minimum) + " " + std::to_string(maximum));
+    }
+    void setProgressPosition(int position) override { events.push_back("position " + std::to_string(position)); }
+    void setCurrentFileLine(const std::string& text) override { events.push_back("file " + text); }
+    void setDestinationText(const std::string& text) override { events.push_back("destination " + text); }
+};
+
+}  // namespace setup::testing

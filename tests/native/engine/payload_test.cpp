@@ -1,0 +1,119 @@
+#include "fake_setup_platform.h"
+#include "setup/engine/install_state.h"
+#include "setup/engine/payload.h"
+#include "setup/engine/uninstall_log.h"
+#include "setup/payload/payload_manifest.h"
+
+#include <gtest/gtest.h>
+
+namespace setup::testing {
+namespace {
+
+const std::string folder = "D:\\Apps\\Karvelo\\";
+
+class Extraction : public ::testing::Test {
+protected:
+    void SetUp() override {
+        p.dirs = {"D:", "D:\\Apps", "D:\\Apps\\Karvelo"};
+        for (int i = 1; i <= 4; ++i) p.setPayload(i, "bytes of payload " + std::to_string(i) + std::string(1, '\0'));
+        state.installFolder = folder;
+        log.reset();
+    }
+    bool extract(std::string* failure = nullptr) {
+        return extractPayload(state, productManifest(), wizard, p, log, failure);
+    }
+    FakeSetupPlatform p;
+    FakeWizard wizard;
+    InstallState state;
+    UninstallLog log;
+};
+
+TEST(Payload, ManifestAndResourceNames) {
+    EXPECT_EQ(productManifest(), (PayloadManifest{"Help.CHM", "Karvelo.exe", "unin00000.exe", "Fileoperation.DLL"}));
+    EXPECT_EQ(payloadResourceName(1), "a1");
+    EXPECT_EQ(payloadResourceType(1), "1a");
+    EXPECT_EQ(payloadResourceName(12), "a12");
+    EXPECT_EQ(payloadResourceType(12), "12a");
+}
+
+TEST_F(Extraction, WritesEveryPayloadInOrderWithProgressPumpAndPause) {
+    p.files[folder + "Karvelo.exe"] = "an older program";
+    ASSERT_TRUE(extract());
+
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(p.files.at(folder + productManifest()[i - 1]),
+                  "bytes of payload " + std::to_string(i) + std::string(1, '\0'));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Karvelo Uninstall", folder + "Help.CHM", folder + "Karvelo.exe",
+                                                      folder + "unin00000.exe", folder + "Fileoperation.DLL",
+                                                      folder + "Uninstall.txt"}));
+    EXPECT_EQ(state.currentFile, folder + "Fileoperation.DLL");
+
+    std::vector<std::string> expectedCalls, expectedEvents;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string path = folder + productManifest()[i - 1];
+        const std::string n = std::to_string(i);
+        expectedCalls.insert(expectedCalls.end(),
+                             {"pumpEvents", "readPayload a" + n + " " + n + "a", "writeFile " + path, "pause 18"});
+        expectedEvents.insert(expectedEvents.end(), {"file " + path, "position " + n});
+    }
+    EXPECT_EQ(p.calls, expectedCalls);
+    EXPECT_EQ(wizard.events, expectedEvents);
+}
+
+TEST_F(Extraction, FailureAtEntryKKeepsEarlierEntriesAndLogsNothingAfter) {
+    struct Case {
+        const char* name;
+        int failing;  // 1-based entry
+        bool missingResource;
+    } cases[] = {
+        {"missing first resource", 1, true},
+        {"missing third resource", 3, true},
+        {"locked program file", 2, false},
+        {"locked last file", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        p.files.clear();
+        p.calls.clear();
+        wizard.events.clear();
+        const std::string failingPath = folder + productManifest()[c.failing - 1];
+        if (c.missingResource)
+            p.payloads.erase("A" + std::to_string(c.failing) + "/" + std::to_string(c.failing) + "A");
+        else
+            p.lockedFiles = {failingPath};
+
+        std::string failure;
+        EXPECT_FALSE(extract(&failure));
+        EXPECT_EQ(failure, c.missingResource ? "Resource a" + std::to_string(c.failing) + " not found"
+                                             : "Cannot create file \"" + failingPath + "\". Access denied");
+
+        std::vector<std::string> expectedLog{"Karvelo Uninstall"};
+        for (int i = 1; i < c.failing; ++i) expectedLog.push_back(folder + productManifest()[i - 1]);
+        EXPECT_EQ(log.lines(), expectedLog);
+        EXPECT_EQ(p.files.size(), static_cast<size_t>(c.failing - 1));
+        for (int i = c.failing + 1; i <= 4; ++i)
+            EXPECT_EQ(p.callsStartingWith("readPayload a" + std::to_string(i)).size(), 0u);
+        // No progress is shown for the failing entry.
+        if (c.failing == 1)
+            EXPECT_TRUE(wizard.events.empty());
+        else
+            EXPECT_EQ(wizard.events.back(), "position " + std::to_string(c.failing - 1));
+    }
+}
+
+TEST_F(Extraction, ManifestOfNEntriesEndsAtPositionN) {
+    PayloadManifest seven;
+    for (int i = 1; i <= 7; ++i) {
+        seven.push_back("file" + std::to_string(i) + ".bin");
+        p.setPayload(i, std::string(static_cast<size_t>(i) * 3, 'x'));
+    }
+    ASSERT_TRUE(extractPayload(state, seven, wizard, p, log));
+    EXPECT_EQ(wizard.events.back(), "position 7");
+    EXPECT_EQ(log.lines().size(), 1u + 7u + 1u);
+    EXPECT_EQ(p.callsStartingWith("pause 18").size(), 7u);
+    EXPECT_EQ(p.files.at(folder + "file7.bin").size(), 21u);
+}
+
+}  // namespace
+}  // namespace setup::testing
