@@ -50,11 +50,13 @@ init_prefix() {
 # keep it waiting. scripts/test.sh stops the server at the end (wineserver -k).
 start_server() {
   local id; id=$(stat -c '%d %i' "$WINEPREFIX")
-  local sock="/tmp/.wine-$(id -u)/server-$(printf '%x' ${id% *})-$(printf '%x' ${id#* })/socket"
-  [ -S "$sock" ] && return
+  local dir; dir="server-$(printf '%x' ${id% *})-$(printf '%x' ${id#* })"
+  # Wine keeps the socket in /tmp/.wine-UID or, on some systems, in /tmp/wine-XXXXXX.
+  running() { compgen -G "/tmp/.wine-$(id -u)/$dir/socket" >/dev/null || compgen -G "/tmp/wine-*/$dir/socket" >/dev/null; }
+  running && return
   exec 9>"$build/.wineprefix.lock"
   flock 9
-  if [ ! -S "$sock" ]; then
+  if ! running; then
     setsid wineserver -p >/dev/null 2>&1 </dev/null
     setsid wine wineboot >/dev/null 2>&1 </dev/null
   fi

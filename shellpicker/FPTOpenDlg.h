@@ -1,0 +1,62 @@
+// Base of the shell picker's dialog components: the run contract (Execute,
+// guarded against re-entry), the dialog window's size and state kept between
+// runs, and the events every dialog carries. Also the screen-depth test.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace shellpicker {
+
+enum TWindowState : std::uint8_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+
+using TNotifyEvent = std::function<void(void* sender)>;
+
+// A text of the library's string table, loaded at use.
+std::string PTLoadStr(UINT id);
+
+class TPTDialog {
+public:
+    TPTDialog();
+    virtual ~TPTDialog();
+    TPTDialog(const TPTDialog&) = delete;
+    TPTDialog& operator=(const TPTDialog&) = delete;
+
+    // Runs the dialog; true when the user confirmed. A second call while one
+    // runs raises "<class> already executing" and leaves the running one alone.
+    bool Execute();
+    bool Executing() const { return executing_; }
+
+    // The 9-byte form-state record: width, height (little-endian int32), state.
+    void ReadFormState(std::istream& in);
+    void WriteFormState(std::ostream& out) const;
+
+    // Name of the object's actual class, without namespace.
+    std::string ClassName() const;
+
+    std::int32_t FormWidth = -1;
+    std::int32_t FormHeight = -1;
+    TWindowState FormWindowState = wsNormal;
+    std::string Title;
+    TNotifyEvent OnInitialized;
+    TNotifyEvent OnFormShow;
+    TNotifyEvent OnFormClose;
+
+protected:
+    virtual void DoInitialized();
+    virtual bool DoExecute() = 0;
+
+private:
+    bool executing_ = false;
+};
+
+int ScreenBitsPerPixel();
+// False for 1 to 8 bits per pixel; a depth that reads as 0 counts as high colour.
+bool IsHighColorDepth(int bitsPerPixel);
+bool IsHighColorScreen();
+
+}  // namespace shellpicker
