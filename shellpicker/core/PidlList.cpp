@@ -1,0 +1,74 @@
+#include "shellpicker/core/PidlList.h"
+
+#include <algorithm>
+
+namespace shellpicker::core {
+
+PidlList::~PidlList() { Clear(); }
+
+int PidlList::CompareLists(const Byte* a, const Byte* b) const {
+    return compare_ ? compare_(a, b) : compareIdListBytes(a, b);
+}
+
+int PidlList::AddObject(Byte* list, void* object) {
+    int index = Count();
+    if (sorted_ && Find(list, index)) {
+        if (duplicates_ == Duplicates::Ignore) return index;
+        if (duplicates_ == Duplicates::Error) throw std::runtime_error("TPTPidlList: Duplicate PIDL");
+    }
+    entries_.insert(entries_.begin() + index, Entry{list, object});
+    return index;
+}
+
+void PidlList::SetSorted(bool value) {
+    if (value && !sorted_) {
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [this](const Entry& a, const Entry& b) { return CompareLists(a.list, b.list) < 0; });
+    }
+    sorted_ = value;
+}
+
+bool PidlList::Find(const Byte* list, int& index) const {
+    bool found = false;
+    int lo = 0, hi = Count() - 1;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        int c = CompareLists(entries_[static_cast<std::size_t>(mid)].list, list);
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0) {
+                found = true;
+                if (duplicates_ != Duplicates::Accept) lo = mid;  // stop here
+            }
+        }
+    }
+    index = lo;
+    return found;
+}
+
+int PidlList::IndexOf(const Byte* list) const {
+    if (sorted_) {
+        int i;
+        return Find(list, i) ? i : -1;
+    }
+    for (int i = 0; i < Count(); ++i)
+        if (CompareLists(entries_[static_cast<std::size_t>(i)].list, list) == 0) return i;
+    return -1;
+}
+
+void PidlList::Delete(int i) {
+    if (i < 0 || i >= Count()) throw std::out_of_range("TPTPidlList: index out of range");
+    auto it = entries_.begin() + i;
+    if (owner_) owner_->release(it->list);
+    entries_.erase(it);
+}
+
+void PidlList::Clear() noexcept {
+    if (owner_)
+        for (auto& e : entries_) owner_->release(e.list);
+    entries_.clear();
+}
+
+}  // namespace shellpicker::core
