@@ -1,0 +1,317 @@
+// The window framework on real windows: events reach their handlers, errors reach
+// the top-level handler and leave the window as it was, modal runs, timers,
+// threads, utility windows, page switching and menus.
+#include "tests/win32/support/GuiDriver.h"
+#include "ui/AllocateHWnd.h"
+#include "ui/Application.h"
+#include "ui/ComCtrls.h"
+#include "ui/Form.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+#include "ui/Thread.h"
+#include "ui/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+using namespace guitest;
+
+namespace {
+
+class TestForm : public ui::Form {
+public:
+    TestForm() {
+        Create({.Caption = "Framework test", .Left = 50, .Top = 60, .ClientWidth = 300, .ClientHeight = 200,
+                .BorderStyle = ui::bsSingle, .Icons = {.Maximize = false}});
+        SetFont(font);
+        SetColor(ui::clWhite);
+        Pages.Create(*this, {-4, -6, 308, 216}, 2);
+        Pages.SetActivePageIndex(0);
+        ui::Window& page = Pages.Page(0);
+        Button1.Create(page, {10, 150, 75, 21}, "Go");
+        Button1.OnClick = [this] { ++clicks; };
+        Button2.Create(page, {100, 150, 75, 21}, "Fail");
+        Button2.OnClick = [] { throw std::runtime_error("Something broke"); };
+        Edit1.Create(page, {10, 10, 150, 21}, "start");
+        Edit1.OnChange = [this] { ++changes; };
+        Label1.Create(page, 10, 40, "A label");
+        Radio1.Create(page, 10, 60, "One");
+        Radio2.Create(page, 10, 80, "Two");
+        Radio1.OnClick = [this] { ++radio1Clicks; };
+        Check1.Create(page, 10, 100, "Tick");
+        Check1.OnClick = [this] { ++checkClicks; };
+        List1.Create(page, {180, 10, 100, 100});
+        OnCloseQuery = [this](bool& canClose) {
+            ++closeQueries;
+            canClose = allowClose;
+        };
+    }
+    ui::Font font{"MS Sans Serif", 12};
+    ui::PageControl Pages;
+    ui::Button Button1, Button2;
+    ui::Edit Edit1;
+    ui::Label Label1;
+    ui::RadioButton Radio1, Radio2;
+    ui::CheckBox Check1;
+    ui::ListBox List1;
+    std::atomic<int> clicks{0}, changes{0}, radio1Clicks{0}, checkClicks{0}, closeQueries{0};
+    std::atomic<bool> allowClose{true};
+};
+
+// Runs the application loop on this thread while the driver runs on another.
+void RunWhileDriving(const std::function<void()>& driver) {
+    std::string failure;
+    std::atomic<bool> done{false};
+    DWORD self = ::GetCurrentThreadId();
+    std::thread t([&] {
+        try {
+            driver();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        done = true;
+        ::PostThreadMessageA(self, WM_NULL, 0, 0);  // wakes the loop below
+    });
+    while (!done) ui::Application().HandleMessage();
+    t.join();
+    ui::Application().Reset();
+    ASSERT_EQ(failure, "");
+}
+
+class UiFramework : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::Application().Initialize();
+        ui::Application().SetTitle("Framework");
+        ui::Application().Reset();
+    }
+};
+
+TEST_F(UiFramework, ControlsAreOurWindowsWithTheirClassesAndGeometry) {
+    TestForm f;
+    f.Show();
+    EXPECT_EQ(ui::Window::FromHandle(f.Button1.Handle()), &f.Button1);
+    EXPECT_EQ(ui::Window::FromHandle(::GetDesktopWindow()), nullptr);
+    EXPECT_EQ(ClassName(f.Button1.Handle()), "Button");
+    EXPECT_EQ(ClassName(f.Edit1.Handle()), "Edit");
+    EXPECT_EQ(ClassName(f.Label1.Handle()), "Static");
+    EXPECT_EQ(ClassName(f.List1.Handle()), "ListBox");
+    RECT client;
+    ::GetClientRect(f.Handle(), &client);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 200);
+    RECT wr;
+    ::GetWindowRect(f.Handle(), &wr);
+    EXPECT_EQ(wr.left, 50);
+    EXPECT_EQ(wr.top, 60);
+    // Pages of a container at (-4, -6) start at the form's origin.
+    RECT b = BoundsIn(f.Button1.Handle(), f.Handle());
+    EXPECT_EQ(b.left, 10);
+    EXPECT_EQ(b.top, 150);
+    EXPECT_EQ(b.right - b.left, 75);
+    RECT page = BoundsIn(f.Pages.Page(0).Handle(), f.Handle());
+    EXPECT_EQ(page.left, 0);
+    EXPECT_EQ(page.top, 0);
+    EXPECT_EQ(page.right - page.left, 300);
+    // A label takes the size of its text in its font; longer text, wider label.
+    int before = f.Label1.GetBounds().Width;
+    EXPECT_GT(before, 10);
+    f.Label1.SetText("A much longer label text");
+    EXPECT_GT(f.Label1.GetBounds().Width, before);
+    // Controls take their parent's font.
+    EXPECT_EQ(reinterpret_cast<HFONT>(f.Edit1.Perform(WM_GETFONT)), f.font.Handle());
+}
+
+TEST_F(UiFramework, ClicksAndChangesReachTheirHandlers) {
+    TestForm f;
+    f.Show();
+    RunWhileDriving([&] {
+        Click(f.Button1.Handle());
+        ASSERT_TRUE(WaitFor([&] { return f.clicks == 1; }));
+        SetEditText(f.Edit1.Handle(), "typed");
+        ASSERT_TRUE(WaitFor([&] { return f.changes == 1; }));
+        Click(f.Check1.Handle());
+        ASSERT_TRUE(WaitFor([&] { return f.checkClicks == 1; }));
+        EXPECT_TRUE(IsChecked(f.Check1.Handle()));
+    });
+}
+
+TEST_F(UiFramework, RadioButtonsOfOneParentExcludeEachOther) {
+    TestForm f;
+    f.Radio2.SetChecked(true);
+    EXPECT_EQ(f.radio1Clicks, 0);
+    f.Show();
+    RunWhileDriving([&] {
+        Click(f.Radio1.Handle());
+        ASSERT_TRUE(WaitFor([&] { return f.radio1Clicks == 1; }));
+        EXPECT_TRUE(IsChecked(f.Radio1.Handle()));
+        EXPECT_FALSE(IsChecked(f.Radio2.Handle()));
+        // Clicking the checked one again is no change: no event.
+        Click(f.Radio1.Handle());
+        Click(f.Radio2.Handle());
+        ASSERT_TRUE(WaitFor([&] { return IsChecked(f.Radio2.Handle()); }));
+        EXPECT_FALSE(IsChecked(f.Radio1.Handle()));
+        EXPECT_EQ(f.radio1Clicks, 1);
+    });
+}
+
+TEST_F(UiFramework, AnErrorInAHandlerIsShownAndTheWindowStaysAsItWas) {
+    TestForm f;
+    f.Show();
+    RunWhileDriving([&] {
+        Click(f.Button2.Handle());
+        MessageBoxSeen box = WaitForMessageBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box.Caption, "Framework");
+        EXPECT_EQ(box.Text, "Something broke");
+        ASSERT_TRUE(AnswerMessageBox(box, IDOK));
+        // Still alive and working.
+        EXPECT_TRUE(::IsWindowVisible(f.Handle()));
+        Click(f.Button1.Handle());
+        ASSERT_TRUE(WaitFor([&] { return f.clicks == 1; }));
+    });
+    EXPECT_FALSE(ui::Application().Terminated());
+}
+
+TEST_F(UiFramework, ShowModalEndsWithTheButtonsResultOrCancelFromTheCloseBox) {
+    TestForm f;
+    f.Button1.ModalResult = ui::mrOk;
+    std::thread driver([&] {
+        HWND h = WaitForTopWindow("UiForm", "Framework test");
+        if (h) Click(f.Button1.Handle());
+    });
+    EXPECT_EQ(f.ShowModal(), ui::mrOk);
+    driver.join();
+    EXPECT_FALSE(::IsWindowVisible(f.Handle()));
+
+    f.allowClose = false;
+    std::thread closer([&] {
+        HWND h = WaitForTopWindow("UiForm", "Framework test");
+        ::PostMessageA(h, WM_CLOSE, 0, 0);  // refused by OnCloseQuery
+        if (!WaitFor([&] { return f.closeQueries == 1; })) return;
+        f.allowClose = true;
+        ::PostMessageA(h, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(f.ShowModal(), ui::mrCancel);
+    closer.join();
+    EXPECT_EQ(f.closeQueries, 2);
+}
+
+TEST_F(UiFramework, ClosingTheMainFormEndsTheApplication) {
+    TestForm f;
+    ui::Application().SetMainForm(&f);
+    f.Show();
+    std::thread closer([&] { ::PostMessageA(f.Handle(), WM_CLOSE, 0, 0); });
+    ui::Application().Run();
+    closer.join();
+    EXPECT_TRUE(ui::Application().Terminated());
+    ui::Application().SetMainForm(nullptr);
+    ui::Application().Reset();
+}
+
+TEST_F(UiFramework, DestroyedWindowsForgetTheirObjects) {
+    auto label = std::make_unique<ui::Label>();
+    TestForm f;
+    label->Create(f, 1, 1, "x");
+    HWND h = label->Handle();
+    ASSERT_EQ(ui::Window::FromHandle(h), label.get());
+    ::DestroyWindow(h);
+    EXPECT_EQ(label->Handle(), nullptr);
+    EXPECT_EQ(::GetWindowLongPtrA(h, GWLP_USERDATA), 0);
+    label.reset();  // no second destroy of a dead handle
+}
+
+TEST_F(UiFramework, OneShotTimerFiresOnceRepeatingTimerKeepsFiring) {
+    ui::TTimer once, again;
+    int onceCount = 0, againCount = 0;
+    once.OneShot = true;
+    once.SetInterval(30);
+    once.OnTimer = [&] { ++onceCount; };
+    again.SetInterval(30);
+    again.OnTimer = [&] { ++againCount; };
+    once.SetEnabled(true);
+    again.SetEnabled(true);
+    auto end = std::chrono::steady_clock::now() + kTimeout;
+    while (againCount < 4 && std::chrono::steady_clock::now() < end) {
+        ui::Application().HandleMessage();
+    }
+    EXPECT_GE(againCount, 4);
+    EXPECT_EQ(onceCount, 1);
+    EXPECT_FALSE(once.Enabled());
+}
+
+TEST_F(UiFramework, ThreadPostsToAUtilityWindowAndKeepsItsError) {
+    int received = 0;
+    auto sink = ui::AllocateHWnd([&](ui::TMessage& m) {
+        if (m.Msg != WM_USER + 7) return false;
+        received += static_cast<int>(m.WParam);
+        return true;
+    });
+    EXPECT_FALSE(::IsWindowVisible(sink->Handle()));
+    struct Worker : ui::TThread {
+        HWND target = nullptr;
+        void Execute() override {
+            for (int i = 1; i <= 3; ++i) ::PostMessageA(target, WM_USER + 7, i, 0);
+            throw std::runtime_error("worker failed");
+        }
+        ~Worker() override { WaitFor(); }
+    } worker;
+    worker.target = sink->Handle();
+    worker.Start();
+    worker.WaitFor();
+    ui::Application().ProcessMessages();
+    EXPECT_EQ(received, 6);
+    ASSERT_TRUE(worker.FatalException());
+    EXPECT_THROW(std::rethrow_exception(worker.FatalException()), std::runtime_error);
+}
+
+TEST_F(UiFramework, PageControlShowsOnePageAtATime) {
+    TestForm f;
+    f.Show();
+    EXPECT_TRUE(::IsWindowVisible(f.Pages.Page(0).Handle()));
+    EXPECT_FALSE(::IsWindowVisible(f.Pages.Page(1).Handle()));
+    f.Pages.SetActivePageIndex(1);
+    EXPECT_FALSE(::IsWindowVisible(f.Pages.Page(0).Handle()));
+    EXPECT_TRUE(::IsWindowVisible(f.Pages.Page(1).Handle()));
+    EXPECT_THROW(f.Pages.SetActivePageIndex(2), std::out_of_range);
+}
+
+TEST_F(UiFramework, PopupMenuItemsCarryTheirStates) {
+    ui::TPopupMenu menu;
+    menu.Add("Open").Default = true;
+    menu.Add("-");
+    menu.Add("Delete").Enabled = false;
+    menu.Add("Hidden").Checked = true;
+    ui::UniqueMenu m = menu.Build();
+    ASSERT_EQ(::GetMenuItemCount(m.get()), 4);
+    char text[32];
+    ::GetMenuStringA(m.get(), 3, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Delete");
+    EXPECT_TRUE(::GetMenuState(m.get(), 3, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(::GetMenuState(m.get(), 4, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(::GetMenuDefaultItem(m.get(), FALSE, 0), 1u);
+}
+
+TEST_F(UiFramework, PopupMenuRunsTheChosenItem) {
+    TestForm f;
+    f.Show();
+    ui::TPopupMenu menu;
+    int chosen = 0;
+    menu.Add("First", [&] { chosen = 1; });
+    menu.Add("Second", [&] { chosen = 2; });
+    std::thread driver([] {
+        HWND m = WaitForTopWindow("#32768", nullptr);
+        if (!m) return;
+        // Down twice selects "Second", Enter chooses it.
+        for (UINT key : {VK_DOWN, VK_DOWN, VK_RETURN}) ::PostMessageA(m, WM_KEYDOWN, key, 0);
+    });
+    int index = menu.Popup(f.Handle(), 100, 100);
+    driver.join();
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(chosen, 2);
+}
+
+}  // namespace

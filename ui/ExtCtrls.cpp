@@ -1,0 +1,111 @@
+#include "ui/ExtCtrls.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace ui {
+
+void CustomControl::CreateCustom(const char* className, Window& parent, Bounds b, DWORD style, DWORD exStyle) {
+    RegisterWindowClass(className);
+    CreateHandle({className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, exStyle, b, &parent});
+}
+
+void CustomControl::WndProc(TMessage& m) {
+    if (m.Msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(Handle(), &ps);
+        RECT r;
+        ::GetClientRect(Handle(), &r);
+        try {
+            Paint(dc, r);
+        } catch (...) {
+            ::EndPaint(Handle(), &ps);
+            throw;
+        }
+        ::EndPaint(Handle(), &ps);
+        return;
+    }
+    Window::WndProc(m);
+}
+
+// Panel
+
+void Panel::Create(Window& parent, Bounds b, TBevelCut outer) {
+    outer_ = outer;
+    CreateCustom("UiPanel", parent, b, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+}
+
+void Panel::Paint(HDC dc, const RECT& client) {
+    if (outer_ == bvNone) return;
+    RECT r = client;
+    ::DrawEdge(dc, &r, outer_ == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+}
+
+// Image
+
+void Image::Create(Window& parent, Bounds b) { CreateCustom("UiImage", parent, b); }
+
+void Image::LoadBitmapResource(const char* name) {
+    bitmap_.reset(::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!bitmap_) throw std::runtime_error(std::string("Resource ") + name + " not found");
+    Invalidate();
+}
+
+void Image::LoadIconResource(const char* name) {
+    icon_.reset(static_cast<HICON>(
+        ::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_ICON, ClientWidth(), ClientHeight(), 0)));
+    if (!icon_) throw std::runtime_error(std::string("Resource ") + name + " not found");
+    Invalidate();
+}
+
+void Image::Paint(HDC dc, const RECT& client) {
+    if (icon_) {
+        ::DrawIconEx(dc, 0, 0, icon_.get(), client.right, client.bottom, 0, nullptr, DI_NORMAL);
+    } else if (bitmap_) {
+        BITMAP bm{};
+        ::GetObjectA(bitmap_.get(), sizeof bm, &bm);
+        UniqueDc mem(::CreateCompatibleDC(dc));
+        HGDIOBJ old = ::SelectObject(mem.get(), bitmap_.get());
+        ::SetStretchBltMode(dc, HALFTONE);
+        ::StretchBlt(dc, 0, 0, client.right, client.bottom, mem.get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+        ::SelectObject(mem.get(), old);
+    }
+}
+
+// Bevel
+
+void Bevel::Create(Window& parent, Bounds b, TBevelShape shape, TBevelCut style) {
+    shape_ = shape;
+    style_ = style;
+    CreateCustom("UiBevel", parent, b);
+}
+
+void Bevel::Paint(HDC dc, const RECT& client) {
+    RECT r = client;
+    // A line is a shadow and a highlight pixel row: etched when lowered, bumped when raised.
+    UINT line = style_ == bvRaised ? EDGE_BUMP : EDGE_ETCHED;
+    switch (shape_) {
+    case bsBox: ::DrawEdge(dc, &r, style_ == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT); break;
+    case bsTopLine: ::DrawEdge(dc, &r, line, BF_TOP); break;
+    case bsBottomLine: ::DrawEdge(dc, &r, line, BF_BOTTOM); break;
+    }
+}
+
+// Shape
+
+void Shape::Create(Window& parent, Bounds b, TColor brush, TColor pen) {
+    SetColor(brush);
+    pen_ = pen;
+    CreateCustom("UiShape", parent, b);
+}
+
+void Shape::Paint(HDC dc, const RECT& client) {
+    UniqueGdiObject pen(::CreatePen(PS_SOLID, 1, ColorToRGB(pen_)));
+    HGDIOBJ oldPen = ::SelectObject(dc, pen.get());
+    HGDIOBJ oldBrush = ::SelectObject(dc, BackgroundBrush());
+    ::Rectangle(dc, client.left, client.top, client.right, client.bottom);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+}
+
+}  // namespace ui

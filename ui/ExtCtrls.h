@@ -1,0 +1,66 @@
+// Painted controls of our own window classes: a container panel, a picture,
+// a bevel line or box, and a filled shape.
+#pragma once
+
+#include "ui/Window.h"
+
+namespace ui {
+
+// Base of the controls that paint themselves.
+class CustomControl : public Window {
+protected:
+    void CreateCustom(const char* className, Window& parent, Bounds b, DWORD style = 0, DWORD exStyle = 0);
+    virtual void Paint(HDC dc, const RECT& client) {}
+    void WndProc(TMessage& m) override;
+};
+
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+
+// A container for other controls, filled with its colour.
+class Panel : public CustomControl {
+public:
+    void Create(Window& parent, Bounds b, TBevelCut outer = bvNone);
+protected:
+    void Paint(HDC dc, const RECT& client) override;
+private:
+    TBevelCut outer_ = bvNone;
+};
+
+// A picture from the program's resources, drawn at the control's size.
+class Image : public CustomControl {
+public:
+    void Create(Window& parent, Bounds b);
+    void LoadBitmapResource(const char* name);
+    void LoadIconResource(const char* name);  // the icon's image closest to the control's size
+    bool Empty() const noexcept { return !bitmap_ && !icon_; }
+protected:
+    void Paint(HDC dc, const RECT& client) override;
+private:
+    UniqueGdiObject bitmap_;
+    UniqueIcon icon_;
+};
+
+enum TBevelShape { bsBox, bsTopLine, bsBottomLine };
+
+// A 3-D line or box.
+class Bevel : public CustomControl {
+public:
+    void Create(Window& parent, Bounds b, TBevelShape shape = bsTopLine, TBevelCut style = bvLowered);
+protected:
+    void Paint(HDC dc, const RECT& client) override;
+private:
+    TBevelShape shape_ = bsTopLine;
+    TBevelCut style_ = bvLowered;
+};
+
+// A rectangle filled with its colour and outlined with the pen colour.
+class Shape : public CustomControl {
+public:
+    void Create(Window& parent, Bounds b, TColor brush, TColor pen);
+protected:
+    void Paint(HDC dc, const RECT& client) override;
+private:
+    TColor pen_ = clBlack;
+};
+
+}  // namespace ui

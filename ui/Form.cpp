@@ -1,0 +1,153 @@
+#include "ui/Form.h"
+
+#include "ui/Application.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kFormClass = "UiForm";
+
+DWORD StyleOf(const Form::Params& p) {
+    DWORD s = WS_CLIPCHILDREN;
+    switch (p.BorderStyle) {
+    case bsNone: return s | WS_POPUP;
+    case bsDialog: s |= WS_POPUP | WS_CAPTION | DS_MODALFRAME; break;
+    case bsSingle: s |= WS_OVERLAPPED | WS_CAPTION; break;
+    case bsSizeable: s |= WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME; break;
+    }
+    if (p.Icons.SystemMenu) s |= WS_SYSMENU;
+    if (p.Icons.Minimize && p.BorderStyle != bsDialog) s |= WS_MINIMIZEBOX;
+    if (p.Icons.Maximize && p.BorderStyle != bsDialog) s |= WS_MAXIMIZEBOX;
+    return s;
+}
+
+struct DisableContext {
+    HWND keep;
+    std::vector<HWND>* disabled;
+};
+
+BOOL CALLBACK DisableOthers(HWND h, LPARAM l) {
+    auto* c = reinterpret_cast<DisableContext*>(l);
+    if (h != c->keep && ::IsWindowVisible(h) && ::IsWindowEnabled(h)) {
+        ::EnableWindow(h, FALSE);
+        c->disabled->push_back(h);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+Form* ParentForm(const Window& w) noexcept {
+    HWND h = w.Handle() ? ::GetAncestor(w.Handle(), GA_ROOT) : nullptr;
+    return dynamic_cast<Form*>(Window::FromHandle(h));
+}
+
+void Form::Create(const Params& p) {
+    RegisterWindowClass(kFormClass);
+    DWORD style = StyleOf(p);
+    DWORD ex = WS_EX_CONTROLPARENT | (p.BorderStyle == bsDialog ? WS_EX_DLGMODALFRAME : 0);
+    RECT r{0, 0, p.ClientWidth, p.ClientHeight};
+    ::AdjustWindowRectEx(&r, style, FALSE, ex);
+    CreateHandle({kFormClass, p.Caption, style, ex, {p.Left, p.Top, r.right - r.left, r.bottom - r.top}, nullptr, p.Owner});
+    if (p.Icon) {
+        Perform(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(p.Icon));
+        Perform(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(p.Icon));
+    }
+}
+
+void Form::SetClientSize(int width, int height) {
+    RECT r{0, 0, width, height};
+    ::AdjustWindowRectEx(&r, ::GetWindowLongA(Handle(), GWL_STYLE), FALSE, ::GetWindowLongA(Handle(), GWL_EXSTYLE));
+    ::SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TWindowState Form::WindowState() const {
+    if (::IsIconic(Handle())) return wsMinimized;
+    if (::IsZoomed(Handle())) return wsMaximized;
+    return wsNormal;
+}
+
+void Form::SetWindowState(TWindowState s) {
+    static constexpr int cmds[] = {SW_RESTORE, SW_MINIMIZE, SW_MAXIMIZE};
+    if (Visible()) {
+        ::ShowWindow(Handle(), cmds[s]);
+    } else {
+        // Keep it hidden: only the state the window will show with changes.
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        ::GetWindowPlacement(Handle(), &wp);
+        wp.showCmd = s == wsMaximized ? SW_SHOWMAXIMIZED : s == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+        wp.flags = 0;
+        ::SetWindowPlacement(Handle(), &wp);
+        ::ShowWindow(Handle(), SW_HIDE);
+    }
+}
+
+int Form::ShowModal() {
+    if (Visible() || modal_) throw std::logic_error("Cannot make a visible window modal");
+    // Disable the other windows of this thread for the time of the run.
+    std::vector<HWND> disabled;
+    DisableContext ctx{Handle(), &disabled};
+    ::EnumThreadWindows(::GetCurrentThreadId(), DisableOthers, reinterpret_cast<LPARAM>(&ctx));
+    HWND previous = ::GetActiveWindow();
+    struct Restore {
+        Form& f;
+        std::vector<HWND>& disabled;
+        HWND previous;
+        ~Restore() {
+            for (HWND h : disabled) ::EnableWindow(h, TRUE);
+            if (f.Handle()) ::ShowWindow(f.Handle(), SW_HIDE);
+            if (previous && ::IsWindow(previous)) ::SetActiveWindow(previous);
+            f.modal_ = false;
+        }
+    } restore{*this, disabled, previous};
+    modal_ = true;
+    modalResult_ = mrNone;
+    ::ShowWindow(Handle(), SW_SHOW);
+    ::SetActiveWindow(Handle());
+    while (modalResult_ == mrNone && Handle()) {
+        Application().HandleMessage();
+        if (Application().Terminated() && modalResult_ == mrNone) modalResult_ = mrCancel;
+    }
+    return modalResult_;
+}
+
+void Form::Close() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(canClose);
+    if (!canClose) return;
+    if (OnClose) OnClose();
+    if (modal_)
+        modalResult_ = mrCancel;
+    else if (Application().MainForm() == this)
+        Application().Terminate();
+    else
+        Hide();
+}
+
+void Form::WndProc(TMessage& m) {
+    switch (m.Msg) {
+    case WM_CLOSE:
+        Close();
+        return;
+    case WM_SHOWWINDOW:
+        if (m.WParam && OnShow) OnShow();
+        break;
+    case WM_SIZE:
+        if (OnResize) OnResize();
+        break;
+    case WM_GETMINMAXINFO:
+        if (minTrack_.x || minTrack_.y) {
+            reinterpret_cast<MINMAXINFO*>(m.LParam)->ptMinTrackSize = minTrack_;
+            return;
+        }
+        break;
+    }
+    Window::WndProc(m);
+}
+
+}  // namespace ui

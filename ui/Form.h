@@ -1,0 +1,90 @@
+// Top-level windows: the main window of a program and modal dialogs.
+//
+// Making a form: derive from Form, hold the controls as members, create the
+// window and then the controls in the constructor, wire the events to member
+// handlers named after control and event:
+//
+//   class TForm2 : public ui::Form {
+//   public:
+//       TForm2() {
+//           Create({.Caption = "Hello", .Left = 100, .Top = 100, .ClientWidth = 300, .ClientHeight = 120,
+//                   .BorderStyle = ui::bsSingle, .Icons = {.Maximize = false}});
+//           SetFont(font_);
+//           Button1.Create(*this, {200, 80, 75, 23}, "OK");
+//           Button1.ModalResult = ui::mrOk;      // ends ShowModal
+//           Button2.Create(*this, {110, 80, 75, 23}, "Say");
+//           Button2.OnClick = [this] { Button2Click(); };
+//           OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+//       }
+//   private:
+//       void Button2Click();
+//       void FormCloseQuery(bool& canClose);
+//       ui::Font font_{"MS Sans Serif", 11};
+//       ui::Button Button1, Button2;
+//   };
+//
+// Show() it as the main form (ui::Application().SetMainForm(&f); Run()) or ShowModal() it.
+#pragma once
+
+#include "ui/Window.h"
+
+namespace ui {
+
+enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TModalResult : int { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrYes = IDYES, mrNo = IDNO };
+
+struct TBorderIcons {
+    bool SystemMenu = true;
+    bool Minimize = true;
+    bool Maximize = true;
+};
+
+class Form : public Window {
+public:
+    struct Params {
+        std::string_view Caption;
+        int Left = CW_USEDEFAULT, Top = CW_USEDEFAULT;
+        int ClientWidth = 0, ClientHeight = 0;
+        TBorderStyle BorderStyle = bsSizeable;
+        TBorderIcons Icons{};
+        HWND Owner = nullptr;
+        HICON Icon = nullptr;  // not owned
+    };
+    void Create(const Params& p);
+
+    void SetClientSize(int width, int height);
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState s);
+    void SetMinTrackSize(int width, int height) { minTrack_ = {width, height}; }
+
+    // Runs the form modally on this thread until ModalResult is set (a button
+    // with a ModalResult, Close, or SetModalResult); other windows of the thread
+    // are disabled meanwhile. Returns the modal result and hides the form.
+    int ShowModal();
+    int ModalResult() const noexcept { return modalResult_; }
+    void SetModalResult(int r) noexcept { modalResult_ = r; }
+    bool Modal() const noexcept { return modal_; }
+
+    // As the close box does: asks OnCloseQuery, then ends the modal run, or
+    // the application for the main form, or hides the form.
+    void Close();
+
+    std::function<void(bool& canClose)> OnCloseQuery;
+    TNotifyEvent OnClose;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnResize;
+
+protected:
+    void WndProc(TMessage& m) override;
+
+private:
+    int modalResult_ = mrNone;
+    bool modal_ = false;
+    POINT minTrack_{0, 0};
+};
+
+// The form a control sits on, or null.
+Form* ParentForm(const Window& w) noexcept;
+
+}  // namespace ui

@@ -1,0 +1,33 @@
+#include "ui/Graphics.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace ui {
+
+COLORREF ColorToRGB(TColor c) noexcept {
+    if (c & 0x80000000u) return ::GetSysColor(static_cast<int>(c & 0xFF));
+    return static_cast<COLORREF>(c & 0xFFFFFF);
+}
+
+Font::Font(std::string_view face, int pixelHeight, bool bold) {
+    LOGFONTA lf{};
+    lf.lfHeight = -pixelHeight;
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = DEFAULT_QUALITY;
+    face.copy(lf.lfFaceName, sizeof lf.lfFaceName - 1);
+    font_.reset(::CreateFontIndirectA(&lf));
+    if (!font_) throw std::runtime_error("Cannot create font " + std::string(face));
+}
+
+HBRUSH SolidBrush::Get(TColor c) {
+    COLORREF rgb = ColorToRGB(c);
+    if (!brush_ || rgb != rgb_) {
+        brush_.reset(::CreateSolidBrush(rgb));
+        rgb_ = rgb;
+    }
+    return static_cast<HBRUSH>(brush_.get());
+}
+
+}  // namespace ui

@@ -1,0 +1,185 @@
+#include "ui/StdCtrls.h"
+
+#include "ui/Form.h"
+
+namespace ui {
+
+namespace {
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+constexpr int kBoxWidth = 20;  // check box square plus the gap before the caption
+constexpr int kBoxHeight = 17;
+}  // namespace
+
+SIZE TextExtent(HWND h, HFONT font, std::string_view text) {
+    HDC dc = ::GetDC(h);
+    HGDIOBJ old = ::SelectObject(dc, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+    RECT r{0, 0, 0, 0};
+    ::DrawTextA(dc, text.data(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(h, dc);
+    return {r.right, r.bottom};
+}
+
+// Button
+
+void Button::Create(Window& parent, Bounds b, std::string_view caption) {
+    CreateHandle({"BUTTON", caption, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, b, &parent});
+}
+
+void Button::SetDefault(bool on) {
+    LONG s = ::GetWindowLongA(Handle(), GWL_STYLE) & ~(BS_PUSHBUTTON | BS_DEFPUSHBUTTON);
+    Perform(BM_SETSTYLE, s | (on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), TRUE);
+}
+
+bool Button::CNCommand(WORD code) {
+    if (code != BN_CLICKED) return false;
+    if (ModalResult)
+        if (Form* f = ParentForm(*this)) f->SetModalResult(ModalResult);
+    if (OnClick) OnClick();
+    return true;
+}
+
+// Edit
+
+void Edit::Create(Window& parent, Bounds b, std::string_view text, EditOptions o) {
+    DWORD style = kChild | WS_TABSTOP;
+    if (o.MultiLine)
+        style |= ES_MULTILINE | ES_AUTOVSCROLL | (o.VerticalScroll ? WS_VSCROLL : 0);
+    else
+        style |= ES_AUTOHSCROLL;
+    if (o.ReadOnly) style |= ES_READONLY;
+    SetColor(clWindow);
+    CreateHandle({"EDIT", text, style, o.Border ? DWORD(WS_EX_CLIENTEDGE) : 0, b, &parent});
+}
+
+void Edit::SetLines(const std::vector<std::string>& lines) {
+    std::string all;
+    for (size_t i = 0; i < lines.size(); ++i) all += (i ? "\r\n" : "") + lines[i];
+    SetText(all);
+}
+
+bool Edit::CNCommand(WORD code) {
+    if (code != EN_CHANGE) return false;
+    if (OnChange) OnChange();
+    return true;
+}
+
+// Label
+
+void Label::Create(Window& parent, int left, int top, std::string_view text) {
+    CreateHandle({"STATIC", text, kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, {left, top, 1, 1}, &parent});
+    AdjustSize();
+}
+
+void Label::Create(Window& parent, Bounds b, std::string_view text) {
+    autoSize_ = false;
+    CreateHandle({"STATIC", text, kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, 0, b, &parent});
+}
+
+void Label::SetText(std::string_view text) {
+    Window::SetText(text);
+    AdjustSize();
+}
+
+void Label::SetFont(const Font& f) {
+    Window::SetFont(f);
+    AdjustSize();
+}
+
+void Label::AdjustSize() {
+    if (!autoSize_) return;
+    Bounds b = GetBounds();
+    SIZE s = TextExtent(Handle(), FontHandle(), Text());
+    SetBounds({b.Left, b.Top, s.cx, s.cy});
+}
+
+// CheckBox and RadioButton
+
+void CheckBox::CreateButton(Window& parent, int left, int top, std::string_view caption, DWORD kind) {
+    CreateHandle({"BUTTON", caption, kChild | WS_TABSTOP | kind, 0, {left, top, 1, kBoxHeight}, &parent});
+    AdjustSize();
+}
+
+void CheckBox::Create(Window& parent, int left, int top, std::string_view caption) {
+    CreateButton(parent, left, top, caption, BS_AUTOCHECKBOX);
+}
+
+void CheckBox::AdjustSize() {
+    Bounds b = GetBounds();
+    SetBounds({b.Left, b.Top, TextExtent(Handle(), FontHandle(), Text()).cx + kBoxWidth, kBoxHeight});
+}
+
+void CheckBox::SetFont(const Font& f) {
+    Window::SetFont(f);
+    AdjustSize();
+}
+
+bool CheckBox::Checked() const { return ::SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void CheckBox::SetChecked(bool on) { Perform(BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED); }
+
+bool CheckBox::CNCommand(WORD code) {
+    if (code != BN_CLICKED) return false;
+    if (OnClick) OnClick();
+    return true;
+}
+
+void RadioButton::Create(Window& parent, int left, int top, std::string_view caption) {
+    CreateButton(parent, left, top, caption, BS_RADIOBUTTON);
+}
+
+void RadioButton::SetChecked(bool on) {
+    bool was = Checked();
+    CheckBox::SetChecked(on);
+    if (!on || was) return;
+    for (HWND h = ::GetWindow(::GetParent(Handle()), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (auto* other = dynamic_cast<RadioButton*>(FromHandle(h)); other && other != this)
+            other->CheckBox::SetChecked(false);
+    }
+    if (OnClick) OnClick();
+}
+
+bool RadioButton::CNCommand(WORD code) {
+    if (code != BN_CLICKED) return false;
+    SetChecked(true);
+    return true;
+}
+
+// ListBox
+
+void ListBox::Create(Window& parent, Bounds b) {
+    SetColor(clWindow);
+    CreateHandle({"LISTBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                  WS_EX_CLIENTEDGE, b, &parent});
+}
+
+void ListBox::Clear() { Perform(LB_RESETCONTENT); }
+
+void ListBox::Add(std::string_view item) {
+    std::string s(item);
+    Perform(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+}
+
+int ListBox::Count() const { return static_cast<int>(::SendMessageA(Handle(), LB_GETCOUNT, 0, 0)); }
+
+std::string ListBox::Item(int index) const {
+    LRESULT n = ::SendMessageA(Handle(), LB_GETTEXTLEN, index, 0);
+    if (n == LB_ERR) return {};
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    n = ::SendMessageA(Handle(), LB_GETTEXT, index, reinterpret_cast<LPARAM>(s.data()));
+    s.resize(n == LB_ERR ? 0 : static_cast<size_t>(n));
+    return s;
+}
+
+int ListBox::ItemIndex() const { return static_cast<int>(::SendMessageA(Handle(), LB_GETCURSEL, 0, 0)); }
+void ListBox::SetItemIndex(int index) { Perform(LB_SETCURSEL, index); }
+int ListBox::ItemHeight() const { return static_cast<int>(::SendMessageA(Handle(), LB_GETITEMHEIGHT, 0, 0)); }
+void ListBox::SetItemHeight(int h) { Perform(LB_SETITEMHEIGHT, 0, h); }
+
+bool ListBox::CNCommand(WORD code) {
+    if (code != LBN_SELCHANGE) return false;
+    if (OnClick) OnClick();
+    return true;
+}
+
+}  // namespace ui

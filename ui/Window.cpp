@@ -1,0 +1,218 @@
+#include "ui/Window.h"
+
+#include "ui/Application.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+// Marks windows whose GWLP_USERDATA is a Window*: other code may use that slot.
+constexpr const char* kOwnerProp = "ui.Window";
+
+HINSTANCE Instance() noexcept { return ::GetModuleHandleA(nullptr); }
+
+}  // namespace
+
+Window::~Window() { Destroy(); }
+
+void Window::Destroy() noexcept {
+    if (hwnd_) ::DestroyWindow(hwnd_);
+}
+
+Window* Window::FromHandle(HWND h) noexcept {
+    if (!h || !::GetPropA(h, kOwnerProp)) return nullptr;
+    return reinterpret_cast<Window*>(::GetWindowLongPtrA(h, GWLP_USERDATA));
+}
+
+Window* Window::Parent() const noexcept {
+    if (!hwnd_ || !(::GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD)) return nullptr;
+    return FromHandle(::GetParent(hwnd_));
+}
+
+void Window::RegisterWindowClass(const char* name, UINT classStyle, HICON icon) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    if (::GetClassInfoExA(Instance(), name, &wc)) return;
+    wc = WNDCLASSEXA{};
+    wc.cbSize = sizeof wc;
+    wc.style = classStyle;
+    wc.lpfnWndProc = StdWndProc;
+    wc.hInstance = Instance();
+    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hIcon = icon;
+    wc.lpszClassName = name;
+    if (!::RegisterClassExA(&wc)) throw std::runtime_error(std::string("Cannot register window class ") + name);
+}
+
+void Window::CreateHandle(const CreateParams& p) {
+    if (hwnd_) throw std::logic_error("window created twice");
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    bool own = ::GetClassInfoExA(Instance(), p.ClassName, &wc) && wc.lpfnWndProc == StdWndProc;
+    HWND parent = p.ParentWindow ? p.ParentWindow->Handle() : p.Owner;
+    static int nextId = 100;
+    HMENU id = p.ParentWindow ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr;
+    std::string text(p.Text);
+    HWND h = ::CreateWindowExA(p.ExStyle, p.ClassName, text.c_str(), p.Style, p.Rect.Left, p.Rect.Top,
+                               p.Rect.Width, p.Rect.Height, parent, id, Instance(), own ? this : nullptr);
+    if (!h) throw std::runtime_error(std::string("Cannot create window of class ") + p.ClassName);
+    if (!own) {
+        Attach(h);
+        defProc_ = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StdWndProc)));
+    }
+    if (p.ParentWindow) {
+        font_ = p.ParentWindow->font_;
+        if (font_) ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    }
+}
+
+void Window::Attach(HWND h) {
+    hwnd_ = h;
+    defProc_ = ::DefWindowProcA;
+    ::SetPropA(h, kOwnerProp, reinterpret_cast<HANDLE>(1));
+    ::SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+LRESULT CALLBACK Window::StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
+        if (auto* self = static_cast<Window*>(cs->lpCreateParams)) self->Attach(h);
+    }
+    Window* self = FromHandle(h);
+    if (!self) return ::DefWindowProcA(h, msg, w, l);
+    TMessage m{msg, w, l, 0};
+    try {
+        self->WndProc(m);
+    } catch (...) {
+        Application().HandleException(std::current_exception());
+    }
+    if (msg == WM_NCDESTROY) {
+        ::SetWindowLongPtrA(h, GWLP_USERDATA, 0);
+        ::RemovePropA(h, kOwnerProp);
+        self->hwnd_ = nullptr;
+        try {
+            self->HandleDestroyed();
+        } catch (...) {
+            Application().HandleException(std::current_exception());
+        }
+    }
+    return m.Result;
+}
+
+void Window::DefaultHandler(TMessage& m) {
+    m.Result = ::CallWindowProcA(defProc_, hwnd_, m.Msg, m.WParam, m.LParam);
+}
+
+void Window::WndProc(TMessage& m) {
+    switch (m.Msg) {
+    case WM_COMMAND:
+        if (Window* c = FromHandle(reinterpret_cast<HWND>(m.LParam)); c && c->CNCommand(HIWORD(m.WParam))) {
+            m.Result = 0;
+            return;
+        }
+        break;
+    case WM_NOTIFY: {
+        auto* n = reinterpret_cast<NMHDR*>(m.LParam);
+        LRESULT r = 0;
+        if (Window* c = FromHandle(n->hwndFrom); c && c != this && c->CNNotify(*n, r)) {
+            m.Result = r;
+            return;
+        }
+        break;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+        if (Window* c = FromHandle(reinterpret_cast<HWND>(m.LParam))) {
+            if (HBRUSH b = c->CNCtlColor(reinterpret_cast<HDC>(m.WParam))) {
+                m.Result = reinterpret_cast<LRESULT>(b);
+                return;
+            }
+        }
+        break;
+    case WM_ERASEBKGND:
+        if (defProc_ == ::DefWindowProcA) {
+            RECT r;
+            ::GetClientRect(hwnd_, &r);
+            ::FillRect(reinterpret_cast<HDC>(m.WParam), &r, BackgroundBrush());
+            m.Result = 1;
+            return;
+        }
+        break;
+    }
+    DefaultHandler(m);
+}
+
+HBRUSH Window::CNCtlColor(HDC dc) {
+    ::SetBkColor(dc, ColorToRGB(Color()));
+    return BackgroundBrush();
+}
+
+Bounds Window::GetBounds() const {
+    RECT r;
+    ::GetWindowRect(hwnd_, &r);
+    if (HWND p = (::GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) ? ::GetParent(hwnd_) : nullptr)
+        ::MapWindowPoints(HWND_DESKTOP, p, reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void Window::SetBounds(Bounds b) {
+    ::SetWindowPos(hwnd_, nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Window::ClientWidth() const {
+    RECT r;
+    ::GetClientRect(hwnd_, &r);
+    return r.right;
+}
+
+int Window::ClientHeight() const {
+    RECT r;
+    ::GetClientRect(hwnd_, &r);
+    return r.bottom;
+}
+
+std::string Window::Text() const {
+    std::string s(static_cast<size_t>(::GetWindowTextLengthA(hwnd_)) + 1, '\0');
+    s.resize(static_cast<size_t>(::GetWindowTextA(hwnd_, s.data(), static_cast<int>(s.size()))));
+    return s;
+}
+
+void Window::SetText(std::string_view text) {
+    std::string s(text);
+    ::SetWindowTextA(hwnd_, s.c_str());
+}
+
+bool Window::Enabled() const noexcept { return ::IsWindowEnabled(hwnd_); }
+void Window::SetEnabled(bool on) { ::EnableWindow(hwnd_, on); }
+bool Window::Visible() const noexcept { return ::GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE; }
+void Window::SetVisible(bool on) { ::ShowWindow(hwnd_, on ? SW_SHOW : SW_HIDE); }
+void Window::SetFocus() { ::SetFocus(hwnd_); }
+void Window::Invalidate() { ::InvalidateRect(hwnd_, nullptr, TRUE); }
+void Window::Update() { ::UpdateWindow(hwnd_); }
+void Window::BringToFront() { ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+void Window::SendToBack() { ::SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+LRESULT Window::Perform(UINT msg, WPARAM w, LPARAM l) { return ::SendMessageA(hwnd_, msg, w, l); }
+
+void Window::SetFont(const Font& f) {
+    font_ = f.Handle();
+    if (hwnd_) ::SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+}
+
+void Window::SetColor(TColor c) {
+    color_ = c;
+    if (hwnd_) Invalidate();
+}
+
+TColor Window::Color() const {
+    if (color_ != clDefault) return color_;
+    if (Window* p = Parent()) return p->Color();
+    return clBtnFace;
+}
+
+}  // namespace ui

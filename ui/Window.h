@@ -1,0 +1,130 @@
+// The base of every window in our programs.
+//
+// A Window object owns one HWND. Its window procedure turns each message into a
+// TMessage and hands it to the virtual WndProc; exceptions never cross that
+// boundary (they go to Application().HandleException). Notifications that
+// Windows sends to a parent (WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR*) are reflected
+// to the child's object, so a control handles its own events (CNCommand,
+// CNNotify, CNCtlColor).
+//
+// Making a control: derive from Window, give it a Create(parent, bounds, ...)
+// that calls CreateHandle with a system class (BUTTON, SysTreeView32, ... - the
+// window is subclassed) or a class registered with RegisterWindowClass, and
+// override the reflected notifications it needs:
+//
+//   class MyTree : public ui::Window {
+//   public:
+//       void Create(ui::Window& parent, ui::Bounds b) {
+//           CreateHandle({WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_CLIENTEDGE, b, &parent});
+//       }
+//   protected:
+//       bool CNNotify(NMHDR& n, LRESULT& result) override;  // TVN_..., NM_CUSTOMDRAW
+//       void WndProc(ui::TMessage& m) override {            // anything else
+//           if (m.Msg == WM_USER + 101) { ...; return; }
+//           Window::WndProc(m);
+//       }
+//   };
+//
+// Making a form: see ui/Form.h.
+#pragma once
+
+#include "ui/Graphics.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+struct Bounds {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+using TNotifyEvent = std::function<void()>;
+
+class Window {
+public:
+    Window() = default;
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    HWND Handle() const noexcept { return hwnd_; }
+    // The object behind one of our windows, or null for any other window.
+    static Window* FromHandle(HWND h) noexcept;
+    Window* Parent() const noexcept;
+
+    Bounds GetBounds() const;  // relative to the parent's client area
+    void SetBounds(Bounds b);
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    std::string Text() const;
+    virtual void SetText(std::string_view text);
+    bool Enabled() const noexcept;
+    void SetEnabled(bool on);
+    bool Visible() const noexcept;
+    void SetVisible(bool on);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    void SetFocus();
+    void Invalidate();
+    void Update();
+    void BringToFront();
+    void SendToBack();
+    LRESULT Perform(UINT msg, WPARAM w = 0, LPARAM l = 0);
+
+    // Font: controls take their parent's font when created.
+    virtual void SetFont(const Font& f);
+    HFONT FontHandle() const noexcept { return font_; }
+    // Background colour; clDefault (the default) means the parent's.
+    void SetColor(TColor c);
+    TColor Color() const;  // resolved, never clDefault
+
+    void Destroy() noexcept;
+
+protected:
+    struct CreateParams {
+        const char* ClassName;
+        std::string_view Text;
+        DWORD Style;
+        DWORD ExStyle;
+        Bounds Rect;
+        Window* ParentWindow;  // null for a top-level window
+        HWND Owner = nullptr;  // top-level windows only
+    };
+    void CreateHandle(const CreateParams& p);
+    // Registers a window class whose procedure is ours; safe to call again.
+    static void RegisterWindowClass(const char* name, UINT classStyle = CS_DBLCLKS, HICON icon = nullptr);
+
+    virtual void WndProc(TMessage& m);
+    void DefaultHandler(TMessage& m);
+    // Notifications reflected from the parent. Return true when handled.
+    virtual bool CNCommand(WORD code) { return false; }
+    virtual bool CNNotify(NMHDR& n, LRESULT& result) { return false; }
+    // Brush for WM_CTLCOLOR*: the default paints with Color().
+    virtual HBRUSH CNCtlColor(HDC dc);
+    // Called once the HWND is gone (after WM_NCDESTROY).
+    virtual void HandleDestroyed() {}
+
+    HBRUSH BackgroundBrush() { return brush_.Get(Color()); }
+
+private:
+    static LRESULT CALLBACK StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+    void Attach(HWND h);
+
+    HWND hwnd_ = nullptr;
+    WNDPROC defProc_ = nullptr;  // the subclassed control's own procedure, or DefWindowProc
+    HFONT font_ = nullptr;
+    TColor color_ = clDefault;
+    SolidBrush brush_;
+};
+
+}  // namespace ui
