@@ -1,0 +1,417 @@
+#include "shellpicker/FPTFolderBrowseDlg.h"
+
+#include "shellpicker/PTDialogs.rh"
+#include "ui/Application.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <stdexcept>
+
+namespace shellpicker {
+
+namespace {
+
+constexpr int kClientWidth = 358, kClientHeight = 313;
+constexpr int kMinTrackWidth = 366, kMinTrackHeight = 340;
+constexpr int kPanelHeight = 35;
+constexpr int kGripSize = 13;
+constexpr DWORD kSizeGripStyle = 0x56000010;  // child, visible, clip siblings/children, SBS_SIZEGRIP
+
+HBITMAP LoadGlyph(const char* name) {
+    return static_cast<HBITMAP>(
+        ::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+bool HasStyle(const ui::Window& w, DWORD bits) {
+    return (::GetWindowLongA(w.Handle(), GWL_STYLE) & bits) == bits;
+}
+
+std::string ShortHint(const std::string& hint) { return hint.substr(0, hint.find('|')); }
+
+}  // namespace
+
+// ---- TPTSpeedButton ----------------------------------------------------------
+
+void TPTSpeedButton::Create(ui::Window& parent, ui::Bounds b) { CreateCustom("PTSpeedButton", parent, b); }
+
+void TPTSpeedButton::SetGlyphs(HBITMAP normal, HBITMAP disabled) {
+    glyph_.reset(normal);
+    disabled_.reset(disabled);
+    Invalidate();
+}
+
+void TPTSpeedButton::Paint(HDC dc, const RECT& client) {
+    ::FillRect(dc, &client, BackgroundBrush());
+    const bool enabled = Enabled();
+    RECT edge = client;
+    if (enabled && down_)
+        ::DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
+    else if (enabled && hot_)
+        ::DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
+    if (!glyph_) return;
+    const int shift = enabled && down_ ? 1 : 0;
+    const int x = (client.right - 16) / 2 + shift, y = (client.bottom - 16) / 2 + shift;
+    HBITMAP picture = !enabled && disabled_ ? Glyph(1) : Glyph(0);
+    if (!enabled && !disabled_) {
+        ::DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(picture), 0, x, y, 16, 16,
+                     DST_BITMAP | DSS_DISABLED);
+        return;
+    }
+    ui::UniqueDc mem(::CreateCompatibleDC(dc));
+    HGDIOBJ old = ::SelectObject(mem.get(), picture);
+    ::BitBlt(dc, x, y, 16, 16, mem.get(), 0, 0, SRCCOPY);
+    ::SelectObject(mem.get(), old);
+}
+
+void TPTSpeedButton::WndProc(ui::TMessage& m) {
+    switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        down_ = true;
+        ::SetCapture(Handle());
+        Invalidate();
+        return;
+    case WM_LBUTTONUP: {
+        const bool wasDown = down_;
+        down_ = false;
+        ::ReleaseCapture();
+        Invalidate();
+        RECT r;
+        ::GetClientRect(Handle(), &r);
+        POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+        if (wasDown && ::PtInRect(&r, p) && OnClick) OnClick();
+        return;
+    }
+    case BM_CLICK:  // as for a system button: lets keyboard-less callers press it
+        if (Enabled() && OnClick) OnClick();
+        return;
+    case WM_MOUSEMOVE:
+        if (!hot_) {
+            hot_ = true;
+            TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, Handle(), 0};
+            ::TrackMouseEvent(&t);
+            Invalidate();
+        }
+        break;
+    case WM_MOUSELEAVE:
+        hot_ = false;
+        Invalidate();
+        return;
+    case WM_ENABLE:
+        Invalidate();
+        break;
+    }
+    ui::CustomControl::WndProc(m);
+}
+
+// ---- TPTFrmFolderBrowseDlg -------------------------------------------------------
+
+TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
+    Create({.Caption = "",
+            .ClientWidth = kClientWidth,
+            .ClientHeight = kClientHeight,
+            .BorderStyle = ui::bsSizeable,
+            .Icons = {.SystemMenu = true, .Minimize = false, .Maximize = true},
+            .Owner = ::GetActiveWindow()});
+    SetColor(ui::clBtnFace);
+    SetFont(font_);
+    SetMinTrackSize(kMinTrackWidth, kMinTrackHeight);
+
+    CreateNewFolderBtn.Create(*this, {295, 3, 23, 22});
+    CreateNewFolderBtn.SetGlyphs(LoadGlyph("ptscp_newfolder16"), LoadGlyph("ptscp_newfolder16_disabled"));
+    CreateNewFolderBtn.Hint = PTLoadStr(PTS_FORM_CREATE_HINT);
+    CreateNewFolderBtn.OnClick = [this] { CreateBtnClick(); };
+    DeleteFolderBtn.Create(*this, {325, 3, 23, 22});
+    DeleteFolderBtn.SetGlyphs(LoadGlyph("ptscp_delete16"), nullptr);
+    DeleteFolderBtn.Hint = PTLoadStr(PTS_FORM_DELETE_HINT);
+    DeleteFolderBtn.OnClick = [this] { DeleteBtnClick(); };
+
+    StatusTxt.SetParent(Handle());
+    StatusTxt.SetBounds(8, 8, 281, 17);
+    StatusTxt.SetAlignment(taLeftJustify);
+    StatusTxt.SetFrameSpace(0);
+    StatusTxt.SetFrameStyle(ptfsNone);
+    StatusTxt.SetFont(font_.Handle());
+    StatusTxt.SetCaption(PTLoadStr(PTS_FORM_STATUS));
+
+    PTShellTree1.Create(*this, {8, 28, 341, 245});
+    PTShellTree1.SetOptions(TreeOptionSet({ptstoVirtualFolders, ptstoDesignInteractive, ptstoContextMenus,
+                                           ptstoDynamicRefresh}));
+    PTShellTree1.SetShowRoot(true);
+    PTShellTree1.SetDragMode(dmAutomatic);
+    PTShellTree1.SetHideSelection(false);
+    PTShellTree1.SetIndent(19);
+    PTShellTree1.OnChange = [this](TTreeNode* node) { PTShellTree1Change(node); };
+
+    ButtonPanel.Create(*this, {0, kClientHeight - kPanelHeight, kClientWidth, kPanelHeight});
+    OkBtn.Create(ButtonPanel, {12, 6, 75, 23}, "OK");
+    OkBtn.ModalResult = ui::mrOk;
+    OkBtn.SetDefault(true);
+    CancelBtn.Create(ButtonPanel, {92, 6, 75, 23}, "Cancel");
+    CancelBtn.ModalResult = ui::mrCancel;
+    CreateBtn.Create(ButtonPanel, {186, 6, 75, 23}, PTLoadStr(PTS_CREATE_BTN));
+    CreateBtn.OnClick = [this] { CreateBtnClick(); };
+    DeleteBtn.Create(ButtonPanel, {266, 6, 75, 23}, PTLoadStr(PTS_DELETE_BTN));
+    DeleteBtn.OnClick = [this] { DeleteBtnClick(); };
+
+    tips_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                              ::GetModuleHandleA(nullptr), nullptr);
+    AddToolTip(CreateNewFolderBtn);
+    AddToolTip(DeleteFolderBtn);
+
+    RECT client;
+    ::GetClientRect(Handle(), &client);
+    sizeGrip_ = ::CreateWindowExA(0, "SCROLLBAR", "", kSizeGripStyle, client.right - kGripSize,
+                                  client.bottom - kGripSize, kGripSize, kGripSize, Handle(), nullptr,
+                                  ::GetModuleHandleA(nullptr), nullptr);
+    ::SetWindowPos(sizeGrip_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+
+    OnShow = [this] { FormShow(); };
+    OnResize = [this] { FormResize(); };
+}
+
+// The window goes first, while the controls still exist to see their handles go.
+TPTFrmFolderBrowseDlg::~TPTFrmFolderBrowseDlg() { Destroy(); }
+
+void TPTFrmFolderBrowseDlg::AddToolTip(TPTSpeedButton& button) {
+    if (!tips_) return;
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = Handle();
+    ti.uId = reinterpret_cast<UINT_PTR>(button.Handle());
+    std::string text = ShortHint(button.Hint);
+    ti.lpszText = text.data();
+    ::SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void TPTFrmFolderBrowseDlg::ApplyOptions(TPTFolderBrowseDlgOptions options) {
+    options_ = options;
+    static constexpr struct {
+        TPTFolderBrowseDlgOption dialog;
+        TPTShellTreeOption tree;
+    } kMapped[] = {
+        {ptfbContextMenus, ptstoContextMenus}, {ptfbIncludeNonFolders, ptstoIncludeNonFolders},
+        {ptfbOleDrag, ptstoOleDrag},           {ptfbOleDrop, ptstoOleDrop},
+        {ptfbVirtualFolders, ptstoVirtualFolders}, {ptfbShowHidden, ptstoShowHidden},
+    };
+    TPTShellTreeOptions tree = PTShellTree1.Options();
+    for (const auto& m : kMapped) {
+        const auto bit = TPTShellTreeOptions(1u << m.tree);
+        tree = HasOption(options, m.dialog) ? TPTShellTreeOptions(tree | bit) : TPTShellTreeOptions(tree & ~bit);
+    }
+    PTShellTree1.SetOptions(tree);
+
+    const bool buttons = HasOption(options, ptfbCreateDeleteButtons);
+    CreateBtn.SetVisible(buttons);
+    DeleteBtn.SetVisible(buttons);
+    CreateNewFolderBtn.SetVisible(HasOption(options, ptfbCreateFolderIcon));
+    DeleteFolderBtn.SetVisible(HasOption(options, ptfbDeleteFolderIcon));
+    PTShellTree1.SetReadOnly(HasOption(options, ptfbReadOnly));
+    FormResize();
+}
+
+void TPTFrmFolderBrowseDlg::LocalizeTexts() {
+    OkBtn.SetText(PTLoadStr(PTS_OK));
+    CancelBtn.SetText(PTLoadStr(PTS_CANCEL));
+    CreateNewFolderBtn.Hint = PTLoadStr(PTS_CREATE_FOLDER) + "|" + PTLoadStr(PTS_CREATE_FOLDER_HINT);
+    DeleteFolderBtn.Hint = PTLoadStr(PTS_DELETE) + "|" + PTLoadStr(PTS_DELETE_HINT);
+    for (TPTSpeedButton* b : {&CreateNewFolderBtn, &DeleteFolderBtn}) {
+        TOOLINFOA ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = Handle();
+        ti.uId = reinterpret_cast<UINT_PTR>(b->Handle());
+        std::string text = ShortHint(b->Hint);
+        ti.lpszText = text.data();
+        if (tips_) ::SendMessageA(tips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    if (Text().empty()) SetText(PTLoadStr(PTS_BROWSE_FOR_FOLDER));
+}
+
+// Steps of showing, after the framework's own; only for the modal run itself.
+void TPTFrmFolderBrowseDlg::FormShow() {
+    if (!Modal()) return;
+    PTShellTree1.SetOptions(TPTShellTreeOptions(PTShellTree1.Options() | (1u << ptstoAutoFill)));
+    PTShellTree1.Fill();
+    LocalizeTexts();
+    if (IsHighColorScreen()) {
+        CreateNewFolderBtn.SetGlyphs(LoadGlyph("ptscp_newfolder16_8bpp"), LoadGlyph("ptscp_newfolder16_8bpp_disabled"));
+        DeleteFolderBtn.SetGlyphs(LoadGlyph("ptscp_delete16_8bpp"), LoadGlyph("ptscp_delete16_8bpp_disabled"));
+    }
+    if (OnFormShow) OnFormShow(this);
+}
+
+void TPTFrmFolderBrowseDlg::FormResize() {
+    if (!ButtonPanel.Handle() || ::IsIconic(Handle())) return;
+    RECT window, client;
+    ::GetWindowRect(Handle(), &window);
+    ::GetClientRect(Handle(), &client);
+    const int W = window.right - window.left;
+
+    // The panel is docked to the bottom edge.
+    ButtonPanel.SetBounds({0, client.bottom - kPanelHeight, client.right, kPanelHeight});
+    const int panelTop = client.bottom - kPanelHeight;
+
+    StatusTxt.SetWidth(W - 24);
+    ui::Bounds tree = PTShellTree1.GetBounds();
+    tree.Top = StatusTxt.Top() + StatusTxt.Height() + 8;
+    tree.Width = W - 24;
+    tree.Height = panelTop - 8 - tree.Top;
+    PTShellTree1.SetBounds(tree);
+
+    ui::Bounds ok = OkBtn.GetBounds(), cancel = CancelBtn.GetBounds();
+    if (HasOption(options_, ptfbCreateDeleteButtons)) {
+        ok.Left = tree.Left;
+        cancel.Left = ok.Left + ok.Width + 4;
+    } else {
+        cancel.Left = client.right - 16 - cancel.Width;
+        ok.Left = cancel.Left - 4 - ok.Width;
+    }
+    OkBtn.SetBounds(ok);
+    CancelBtn.SetBounds(cancel);
+
+    int x = client.right - 16;
+    if (HasStyle(DeleteFolderBtn, WS_VISIBLE)) {
+        ui::Bounds b = DeleteFolderBtn.GetBounds();
+        b.Left = x - b.Width;
+        DeleteFolderBtn.SetBounds(b);
+        x = b.Left - 8;
+    }
+    if (HasStyle(CreateNewFolderBtn, WS_VISIBLE)) {
+        ui::Bounds b = CreateNewFolderBtn.GetBounds();
+        b.Left = x - b.Width;
+        CreateNewFolderBtn.SetBounds(b);
+        x = b.Left - 4;
+    }
+    StatusTxt.SetBounds(StatusTxt.Left(), StatusTxt.Top(), x - StatusTxt.Left(), StatusTxt.Height());
+    if (sizeGrip_)
+        ::SetWindowPos(sizeGrip_, nullptr, client.right - kGripSize, client.bottom - kGripSize, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TPTFrmFolderBrowseDlg::PTShellTree1Change(TTreeNode* node) {
+    TPTShTreeData* data = node ? ShTreeData(node) : nullptr;
+    if (!data) return;
+    const bool hasPath = !data->Path().empty();
+    CreateBtn.SetEnabled(hasPath);
+    CreateNewFolderBtn.SetEnabled(hasPath);
+    const bool canDelete = hasPath && node->AbsoluteIndex() != 0;
+    DeleteBtn.SetEnabled(canDelete);
+    DeleteFolderBtn.SetEnabled(canDelete);
+    if (OnSelChange) OnSelChange(this, data->AbsIdList());
+}
+
+void TPTFrmFolderBrowseDlg::CreateBtnClick() { PTShellTree1.CreateNewFolder(); }
+
+void TPTFrmFolderBrowseDlg::DeleteBtnClick() {
+    TTreeNode* node = PTShellTree1.Selected();
+    if (!node || !ShTreeData(node) || node->AbsoluteIndex() == 0) return;
+    PTShellTree1.InvokeVerb(node, "delete");
+    PTShellTree1.Refresh();
+}
+
+void TPTFrmFolderBrowseDlg::WndProc(ui::TMessage& m) {
+    switch (m.Msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(Handle(), &ps);
+        StatusTxt.PaintOn(dc);
+        ::EndPaint(Handle(), &ps);
+        m.Result = 0;
+        return;
+    }
+    case WM_COMMAND:
+        // Enter and Esc, turned into commands by the dialog navigation; the
+        // buttons themselves sit on the panel.
+        if (m.LParam == 0 && (LOWORD(m.WParam) == IDOK || LOWORD(m.WParam) == IDCANCEL)) {
+            (LOWORD(m.WParam) == IDOK ? OkBtn : CancelBtn).Perform(BM_CLICK);
+            return;
+        }
+        break;
+    case WM_SHOWWINDOW:
+        if (!m.WParam && Modal()) {
+            ui::Form::WndProc(m);
+            if (OnFormClose) OnFormClose(this);
+            return;
+        }
+        break;
+    }
+    ui::Form::WndProc(m);
+}
+
+// ---- TPTCustomFolderBrowseDlg ----------------------------------------------------
+
+TPTCustomFolderBrowseDlg::TPTCustomFolderBrowseDlg() {
+    Title.clear();
+    Options = ptfbDefaultOptions;
+}
+
+TPTCustomFolderBrowseDlg::~TPTCustomFolderBrowseDlg() = default;
+
+std::unique_ptr<TPTFrmFolderBrowseDlg> TPTCustomFolderBrowseDlg::CreateForm() {
+    return std::make_unique<TPTFrmFolderBrowseDlg>();
+}
+
+void TPTCustomFolderBrowseDlg::InitForm(TPTFrmFolderBrowseDlg& form) {
+    form.OnSelChange = OnSelChange;
+    form.OnFormShow = OnFormShow;
+    form.OnFormClose = OnFormClose;
+    form.PTShellTree1.OnAddItem = OnAddItem;
+    form.PTShellTree1.OnCustomDrawSh = OnTvCustomDrawSh;
+    form.PTShellTree1.OnCustomDrawShEx = OnTvCustomDrawShEx;
+
+    form.StatusTxt.SetCaption(StatusText);
+
+    RECT r;
+    ::GetWindowRect(form.Handle(), &r);
+    const int w = FormWidth > 0 ? FormWidth : r.right - r.left;
+    const int h = FormHeight > 0 ? FormHeight : r.bottom - r.top;
+    // Centred on the screen's work area at the size it opens with.
+    RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    ::SetWindowPos(form.Handle(), nullptr, work.left + (work.right - work.left - w) / 2,
+                   work.top + (work.bottom - work.top - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    form.SetWindowState(static_cast<ui::TWindowState>(FormWindowState));
+    form.SetText(Title.empty() ? PTLoadStr(PTS_BROWSE_FOR_FOLDER) : Title);
+    form.ApplyOptions(Options);
+    form.PTShellTree1.SetBaseFolder(baseFolder_);
+    form.PTShellTree1.SetSelectedFolder(selectedFolder_);
+}
+
+void TPTCustomFolderBrowseDlg::ReadForm(TPTFrmFolderBrowseDlg& form) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (::GetWindowPlacement(form.Handle(), &wp)) {
+        FormWidth = wp.rcNormalPosition.right - wp.rcNormalPosition.left;
+        FormHeight = wp.rcNormalPosition.bottom - wp.rcNormalPosition.top;
+    }
+    FormWindowState = static_cast<TWindowState>(form.WindowState());
+    if (form.ModalResult() == ui::mrOk) selectedFolder_.Assign(&form.PTShellTree1.SelectedFolder());
+}
+
+bool TPTCustomFolderBrowseDlg::DoExecute() {
+    if (form_) throw std::runtime_error(PTLoadStr(PTS_FORM_ALREADY_ACTIVE));
+    HCURSOR hourglass = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT));
+    struct EndRun {
+        std::unique_ptr<TPTFrmFolderBrowseDlg>& form;
+        HCURSOR saved;
+        ~EndRun() {
+            form.reset();
+            ::SetCursor(saved);
+        }
+    } endRun{form_, ::SetCursor(hourglass)};
+
+    std::unique_ptr<TPTFrmFolderBrowseDlg> form = CreateForm();
+    InitForm(*form);
+    form_ = std::move(form);
+    DoInitialized();
+    const int result = form_->ShowModal();
+    ::SetCursor(hourglass);
+    ReadForm(*form_);
+    return result == ui::mrOk;
+}
+
+}  // namespace shellpicker
