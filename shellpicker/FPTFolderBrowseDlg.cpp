@@ -374,7 +374,7 @@ void TPTCustomFolderBrowseDlg::InitForm(TPTFrmFolderBrowseDlg& form) {
     ::SetWindowPos(form.Handle(), nullptr, work.left + (work.right - work.left - w) / 2,
                    work.top + (work.bottom - work.top - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    form.SetWindowState(static_cast<ui::TWindowState>(FormWindowState));
+    form.SetWindowState(FormWindowState);
     form.SetText(Title.empty() ? PTLoadStr(PTS_BROWSE_FOR_FOLDER) : Title);
     form.ApplyOptions(Options);
     form.PTShellTree1.SetBaseFolder(baseFolder_);
@@ -388,7 +388,7 @@ void TPTCustomFolderBrowseDlg::ReadForm(TPTFrmFolderBrowseDlg& form) {
         FormWidth = wp.rcNormalPosition.right - wp.rcNormalPosition.left;
         FormHeight = wp.rcNormalPosition.bottom - wp.rcNormalPosition.top;
     }
-    FormWindowState = static_cast<TWindowState>(form.WindowState());
+    FormWindowState = form.WindowState();
     if (form.ModalResult() == ui::mrOk) selectedFolder_.Assign(&form.PTShellTree1.SelectedFolder());
 }
 

@@ -3,6 +3,8 @@
 // runs, and the events every dialog carries. Also the screen-depth test.
 #pragma once
 
+#include "ui/Form.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -12,8 +14,12 @@
 
 namespace shellpicker {
 
-enum TWindowState : std::uint8_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+using ui::TWindowState;
+using ui::wsMaximized;
+using ui::wsMinimized;
+using ui::wsNormal;
 
+// An event with its sender, as the dialogs fire them.
 using TNotifyEvent = std::function<void(void* sender)>;
 
 // A text of the library's string table, loaded at use.

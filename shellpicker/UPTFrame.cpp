@@ -7,11 +7,6 @@
 
 namespace shellpicker {
 
-COLORREF ColorToRGB(TColor c) {
-    if ((static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u) return ::GetSysColor(c & 0xFF);
-    return static_cast<COLORREF>(c) & 0xFFFFFF;
-}
-
 namespace {
 
 // Selects a GDI object for a scope and puts the previous one back.
@@ -134,7 +129,7 @@ void TPTCustomFrame::Paint(HDC dc) {
     RECT client{0, 0, Width(), Height()};
     ui::UniqueGdiObject brush;
     if (color_ != clNone) {
-        brush.reset(::CreateSolidBrush(ColorToRGB(color_)));
+        brush.reset(::CreateSolidBrush(ui::ColorToRGB(color_)));
         if (defaultDrawing_) ::FillRect(dc, &client, static_cast<HBRUSH>(brush.get()));
     }
     int oldBkMode = ::SetBkMode(dc, TRANSPARENT);
@@ -213,7 +208,7 @@ void TPTCustomFrame::DrawFrame(HDC dc, const RECT& r) {
 // The group frame draws its own caption; no default caption, no OnPaint.
 void TPTCustomFrame::DrawGroup(HDC dc, const RECT& r) {
     const int L = r.left, T = r.top, R = r.right, B = r.bottom;
-    COLORREF back = ColorToRGB(color_ == clNone ? clBtnFace : color_);
+    COLORREF back = ui::ColorToRGB(color_ == clNone ? clBtnFace : color_);
     {
         ui::UniqueGdiObject brush(::CreateSolidBrush(back));
         RECT all{L, T, R + 1, B + 1};

@@ -3,6 +3,8 @@
 // WM_PAINT; the frame invalidates the parent when it changes.
 #pragma once
 
+#include "ui/Graphics.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -18,13 +20,10 @@ enum TPTFrameStyle {
     ptfsSingle, ptfsHorzLine, ptfsHorzEdge, ptfsVertLine, ptfsVertEdge
 };
 
-// A colour as the component framework stores it: an RGB value, a system
-// colour (high byte 0xFF, low byte the COLOR_ index) or clNone.
-using TColor = std::int32_t;
-constexpr TColor clNone = 0x1FFFFFFF;
-constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
-constexpr TColor clBtnFace = clSystemColor | COLOR_BTNFACE;
-COLORREF ColorToRGB(TColor c);
+using ui::TColor;
+using ui::clBtnFace;
+// No colour: the frame leaves its background alone.
+inline constexpr TColor clNone = 0x1FFFFFFF;
 
 class TPTCustomFrame;
 using TPTFramePaintEvent = std::function<void(TPTCustomFrame& sender, HDC canvas)>;
