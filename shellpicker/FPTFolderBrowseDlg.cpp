@@ -120,11 +120,11 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
 
     CreateNewFolderBtn.Create(*this, {295, 3, 23, 22});
     CreateNewFolderBtn.SetGlyphs(LoadGlyph("ptscp_newfolder16"), LoadGlyph("ptscp_newfolder16_disabled"));
-    CreateNewFolderBtn.Hint = PTLoadStr(PTS_FORM_CREATE_HINT);
+    CreateNewFolderBtn.Hint = LoadStr(PTS_FORM_CREATE_HINT);
     CreateNewFolderBtn.OnClick = [this] { CreateBtnClick(); };
     DeleteFolderBtn.Create(*this, {325, 3, 23, 22});
     DeleteFolderBtn.SetGlyphs(LoadGlyph("ptscp_delete16"), nullptr);
-    DeleteFolderBtn.Hint = PTLoadStr(PTS_FORM_DELETE_HINT);
+    DeleteFolderBtn.Hint = LoadStr(PTS_FORM_DELETE_HINT);
     DeleteFolderBtn.OnClick = [this] { DeleteBtnClick(); };
 
     StatusTxt.SetParent(Handle());
@@ -133,7 +133,7 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
     StatusTxt.SetFrameSpace(0);
     StatusTxt.SetFrameStyle(ptfsNone);
     StatusTxt.SetFont(font_.Handle());
-    StatusTxt.SetCaption(PTLoadStr(PTS_FORM_STATUS));
+    StatusTxt.SetCaption(LoadStr(PTS_FORM_STATUS));
 
     PTShellTree1.Create(*this, {8, 28, 341, 245});
     PTShellTree1.SetOptions(TreeOptionSet({ptstoVirtualFolders, ptstoDesignInteractive, ptstoContextMenus,
@@ -150,9 +150,9 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
     OkBtn.SetDefault(true);
     CancelBtn.Create(ButtonPanel, {92, 6, 75, 23}, "Cancel");
     CancelBtn.ModalResult = ui::mrCancel;
-    CreateBtn.Create(ButtonPanel, {186, 6, 75, 23}, PTLoadStr(PTS_CREATE_BTN));
+    CreateBtn.Create(ButtonPanel, {186, 6, 75, 23}, LoadStr(PTS_CREATE_BTN));
     CreateBtn.OnClick = [this] { CreateBtnClick(); };
-    DeleteBtn.Create(ButtonPanel, {266, 6, 75, 23}, PTLoadStr(PTS_DELETE_BTN));
+    DeleteBtn.Create(ButtonPanel, {266, 6, 75, 23}, LoadStr(PTS_DELETE_BTN));
     DeleteBtn.OnClick = [this] { DeleteBtnClick(); };
 
     tips_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -214,10 +214,10 @@ void TPTFrmFolderBrowseDlg::ApplyOptions(TPTFolderBrowseDlgOptions options) {
 }
 
 void TPTFrmFolderBrowseDlg::LocalizeTexts() {
-    OkBtn.SetText(PTLoadStr(PTS_OK));
-    CancelBtn.SetText(PTLoadStr(PTS_CANCEL));
-    CreateNewFolderBtn.Hint = PTLoadStr(PTS_CREATE_FOLDER) + "|" + PTLoadStr(PTS_CREATE_FOLDER_HINT);
-    DeleteFolderBtn.Hint = PTLoadStr(PTS_DELETE) + "|" + PTLoadStr(PTS_DELETE_HINT);
+    OkBtn.SetText(LoadStr(PTS_OK));
+    CancelBtn.SetText(LoadStr(PTS_CANCEL));
+    CreateNewFolderBtn.Hint = LoadStr(PTS_CREATE_FOLDER) + "|" + LoadStr(PTS_CREATE_FOLDER_HINT);
+    DeleteFolderBtn.Hint = LoadStr(PTS_DELETE) + "|" + LoadStr(PTS_DELETE_HINT);
     for (TPTSpeedButton* b : {&CreateNewFolderBtn, &DeleteFolderBtn}) {
         TOOLINFOA ti{};
         ti.cbSize = sizeof ti;
@@ -227,7 +227,7 @@ void TPTFrmFolderBrowseDlg::LocalizeTexts() {
         ti.lpszText = text.data();
         if (tips_) ::SendMessageA(tips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
     }
-    if (Text().empty()) SetText(PTLoadStr(PTS_BROWSE_FOR_FOLDER));
+    if (Text().empty()) SetText(LoadStr(PTS_BROWSE_FOR_FOLDER));
 }
 
 // Steps of showing, after the framework's own; only for the modal run itself.
@@ -375,7 +375,7 @@ void TPTCustomFolderBrowseDlg::InitForm(TPTFrmFolderBrowseDlg& form) {
                    work.top + (work.bottom - work.top - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 
     form.SetWindowState(FormWindowState);
-    form.SetText(Title.empty() ? PTLoadStr(PTS_BROWSE_FOR_FOLDER) : Title);
+    form.SetText(Title.empty() ? LoadStr(PTS_BROWSE_FOR_FOLDER) : Title);
     form.ApplyOptions(Options);
     form.PTShellTree1.SetBaseFolder(baseFolder_);
     form.PTShellTree1.SetSelectedFolder(selectedFolder_);
@@ -393,23 +393,19 @@ void TPTCustomFolderBrowseDlg::ReadForm(TPTFrmFolderBrowseDlg& form) {
 }
 
 bool TPTCustomFolderBrowseDlg::DoExecute() {
-    if (form_) throw std::runtime_error(PTLoadStr(PTS_FORM_ALREADY_ACTIVE));
-    HCURSOR hourglass = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT));
-    struct EndRun {
+    if (form_) throw std::runtime_error(LoadStr(PTS_FORM_ALREADY_ACTIVE));
+    HourGlass hourglass;
+    struct Forget {
         std::unique_ptr<TPTFrmFolderBrowseDlg>& form;
-        HCURSOR saved;
-        ~EndRun() {
-            form.reset();
-            ::SetCursor(saved);
-        }
-    } endRun{form_, ::SetCursor(hourglass)};
+        ~Forget() { form.reset(); }
+    } forget{form_};
 
     std::unique_ptr<TPTFrmFolderBrowseDlg> form = CreateForm();
     InitForm(*form);
     form_ = std::move(form);
     DoInitialized();
     const int result = form_->ShowModal();
-    ::SetCursor(hourglass);
+    ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
     ReadForm(*form_);
     return result == ui::mrOk;
 }

@@ -1,10 +1,10 @@
 #include "shellpicker/FPTOpenDlg.h"
 
 #include "shellpicker/PTDialogs.rh"
+#include "shellpicker/UPTShellUtils.h"
 
 #include <cxxabi.h>
 
-#include <array>
 #include <cstdlib>
 #include <istream>
 #include <memory>
@@ -14,17 +14,11 @@
 
 namespace shellpicker {
 
-std::string PTLoadStr(UINT id) {
-    std::array<char, 1024> buf{};
-    int n = ::LoadStringA(::GetModuleHandleA(nullptr), id, buf.data(), static_cast<int>(buf.size()));
-    return std::string(buf.data(), n > 0 ? n : 0);
-}
-
 TPTDialog::TPTDialog() = default;
 TPTDialog::~TPTDialog() = default;
 
 bool TPTDialog::Execute() {
-    if (executing_) throw std::runtime_error(ClassName() + PTLoadStr(PTS_ALREADY_EXECUTING));
+    if (executing_) throw std::runtime_error(ClassName() + LoadStr(PTS_ALREADY_EXECUTING));
     executing_ = true;
     struct Clear {
         bool& flag;

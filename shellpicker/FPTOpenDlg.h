@@ -22,9 +22,6 @@ using ui::wsNormal;
 // An event with its sender, as the dialogs fire them.
 using TNotifyEvent = std::function<void(void* sender)>;
 
-// A text of the library's string table, loaded at use.
-std::string PTLoadStr(UINT id);
-
 class TPTDialog {
 public:
     TPTDialog();

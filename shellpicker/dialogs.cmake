@@ -9,7 +9,7 @@ if(WIN32)
   add_library(shellpicker_dialogs STATIC
     ${_pt_dir}/FPTOpenDlg.cpp
     ${_pt_dir}/UPTFrame.cpp)
-  target_link_libraries(shellpicker_dialogs PUBLIC ui)
+  target_link_libraries(shellpicker_dialogs PUBLIC shellpicker ui)
   # Resources define no symbols, so they travel as objects, not archive members.
   target_sources(shellpicker_dialogs INTERFACE $<TARGET_OBJECTS:shellpicker_dialogs_res>)
   karvelo_warnings(shellpicker_dialogs)
