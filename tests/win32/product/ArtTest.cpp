@@ -1,0 +1,70 @@
+// The rendered pictures load through Windows with the sizes and colour depths the
+// wizard and the folder-browse dialog were laid out for.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "ProductFiles.h"
+#include "ui/UniqueHandle.h"
+
+namespace {
+
+using product_test::artFile;
+
+constexpr COLORREF kNoCorner = 0xFFFFFFFF;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kButtonGrey = RGB(192, 192, 192);
+
+struct Picture {
+    const char* file;
+    int width;
+    int height;
+    int bits;
+    COLORREF corner;  // the background the picture sits on, or kNoCorner
+};
+
+const Picture kPictures[] = {
+    {"banner_welcome.bmp", 164, 312, 24, kNoCorner},
+    {"banner_finish.bmp", 164, 312, 24, kNoCorner},
+    {"product32.bmp", 32, 32, 24, kWhite},
+    {"folder24.bmp", 24, 24, 24, kWhite},
+    {"fb_newfolder_4.bmp", 16, 16, 4, kButtonGrey},
+    {"fb_newfolder_disabled_4.bmp", 16, 16, 4, kButtonGrey},
+    {"fb_newfolder_8.bmp", 16, 16, 8, kButtonGrey},
+    {"fb_newfolder_disabled_8.bmp", 16, 16, 8, kButtonGrey},
+    {"fb_delete_4.bmp", 16, 16, 4, kButtonGrey},
+    {"fb_delete_disabled_4.bmp", 16, 16, 4, kButtonGrey},
+    {"fb_delete_8.bmp", 16, 16, 8, kButtonGrey},
+    {"fb_delete_disabled_8.bmp", 16, 16, 8, kButtonGrey},
+};
+
+TEST(Art, BitmapsLoadWithTheirSizeDepthAndBackground) {
+    for (const auto& p : kPictures) {
+        SCOPED_TRACE(p.file);
+        ui::UniqueGdiObject bitmap(::LoadImageA(nullptr, artFile(p.file).c_str(), IMAGE_BITMAP, 0, 0,
+                                                LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+        ASSERT_TRUE(bitmap);
+        DIBSECTION dib{};
+        ASSERT_EQ(::GetObjectA(bitmap.get(), sizeof dib, &dib), static_cast<int>(sizeof dib));
+        EXPECT_EQ(dib.dsBm.bmWidth, p.width);
+        EXPECT_EQ(dib.dsBm.bmHeight, p.height);
+        EXPECT_EQ(dib.dsBmih.biBitCount, p.bits);
+        if (p.corner == kNoCorner) continue;
+        ui::UniqueDc dc(::CreateCompatibleDC(nullptr));
+        HGDIOBJ old = ::SelectObject(dc.get(), bitmap.get());
+        // The bottom-left pixel is the one a button takes as its mask colour.
+        EXPECT_EQ(::GetPixel(dc.get(), 0, p.height - 1), p.corner);
+        EXPECT_EQ(::GetPixel(dc.get(), p.width - 1, 0), p.corner);
+        ::SelectObject(dc.get(), old);
+    }
+}
+
+TEST(Art, ProductIconLoadsFromSmallToLarge) {
+    for (int size : {16, 32, 48, 256}) {
+        ui::UniqueIcon icon(static_cast<HICON>(::LoadImageA(
+            nullptr, artFile("karvelo.ico").c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
+        EXPECT_TRUE(icon) << size;
+    }
+}
+
+}  // namespace

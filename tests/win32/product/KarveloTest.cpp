@@ -1,0 +1,177 @@
+// Karvelo.exe: the document argument, the window that shows it and the named mutex
+// the uninstaller looks for.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "ProductFiles.h"
+#include "product/DocumentPath.h"
+#include "ui/UniqueHandle.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct PathCase {
+    const char* commandLine;
+    const char* document;
+};
+
+TEST(DocumentPath, TakesTheFirstArgumentWithoutQuotes) {
+    const PathCase cases[] = {
+        {R"("C:\Program Files\Karvelo\Karvelo.exe" "C:\x\doc.docl")", R"(C:\x\doc.docl)"},
+        {R"(Karvelo.exe "C:\My Files\Q3 report.xlsxe")", R"(C:\My Files\Q3 report.xlsxe)"},
+        {R"("C:\Karvelo.exe""C:\x.pdfl")", R"(C:\x.pdfl)"},
+        {R"(Karvelo.exe "C:\a.docl" "C:\b.docl")", R"(C:\a.docl)"},
+        {"Karvelo.exe \t \"C:\\x.ppte\"  ", R"(C:\x.ppte)"},
+        {R"(Karvelo.exe "C:\unterminated\doc.doce)", R"(C:\unterminated\doc.doce)"},
+        {"Karvelo.exe C:\\my doc.docl  ", "C:\\my doc.docl"},
+        {R"("C:\Program Files\Karvelo\Karvelo.exe")", ""},
+        {R"("C:\Program Files\Karvelo\Karvelo.exe"   )", ""},
+        {"Karvelo.exe", ""},
+        {R"("C:\unterminated program)", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(karvelo::documentPath(c.commandLine), c.document) << c.commandLine;
+    }
+}
+
+bool productMutexExists() {
+    ui::UniqueKernelHandle m(::OpenMutexA(SYNCHRONIZE, FALSE, "KarveloZQW"));
+    return static_cast<bool>(m);
+}
+
+template <class Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds timeout = 30s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// One started Karvelo.exe; killed if a test leaves it running.
+class KarveloProcess {
+public:
+    explicit KarveloProcess(const std::string& arguments) {
+        const std::string exe = product_test::productFile("Karvelo.exe");
+        std::string commandLine = "\"" + exe + "\"";
+        if (!arguments.empty()) commandLine += " " + arguments;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!::CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &si, &pi)) {
+            ADD_FAILURE() << "cannot start " << exe << ": error " << ::GetLastError();
+            return;
+        }
+        process_.reset(pi.hProcess);
+        ::CloseHandle(pi.hThread);
+        pid_ = pi.dwProcessId;
+    }
+    ~KarveloProcess() {
+        if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+            ::TerminateProcess(process_.get(), 99);
+            ::WaitForSingleObject(process_.get(), 30000);
+        }
+    }
+
+    // The product's main window, once it is there.
+    HWND waitForWindow() {
+        HWND found = nullptr;
+        waitFor([&] {
+            for (HWND w = ::FindWindowExA(nullptr, nullptr, "KarveloMainWindow", nullptr); w;
+                 w = ::FindWindowExA(nullptr, w, "KarveloMainWindow", nullptr)) {
+                DWORD pid = 0;
+                ::GetWindowThreadProcessId(w, &pid);
+                if (pid == pid_ && ::IsWindowVisible(w)) found = w;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    bool waitForExit(DWORD& exitCode) {
+        if (::WaitForSingleObject(process_.get(), 30000) != WAIT_OBJECT_0) return false;
+        return ::GetExitCodeProcess(process_.get(), &exitCode) != 0;
+    }
+
+private:
+    ui::UniqueKernelHandle process_;
+    DWORD pid_ = 0;
+};
+
+std::string windowText(HWND w) {
+    char text[1024] = {};
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                          30000, &copied);
+    return std::string(text, copied);
+}
+
+struct StartCase {
+    const char* name;
+    std::string arguments;
+    std::string shown;
+};
+
+class KarveloStart : public testing::TestWithParam<StartCase> {};
+
+TEST_P(KarveloStart, ShowsTheDocumentAndHoldsTheMutexUntilClosed) {
+    ASSERT_FALSE(productMutexExists()) << "another Karvelo is running";
+    KarveloProcess karvelo(GetParam().arguments);
+
+    const HWND window = karvelo.waitForWindow();
+    ASSERT_NE(window, nullptr) << "no Karvelo window appeared";
+    EXPECT_TRUE(productMutexExists());
+    EXPECT_EQ(windowText(window), "Karvelo");
+    const HWND document = ::GetDlgItem(window, 100);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(windowText(document), GetParam().shown);
+    RECT client{}, field{};
+    ::GetClientRect(window, &client);
+    ::GetClientRect(document, &field);
+    EXPECT_GT(field.right, client.right / 2) << "the document field does not fill the window";
+
+    ASSERT_TRUE(::PostMessageA(window, WM_CLOSE, 0, 0));
+    DWORD exitCode = 1;
+    ASSERT_TRUE(karvelo.waitForExit(exitCode)) << "Karvelo did not end on WM_CLOSE";
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_FALSE(productMutexExists()) << "the mutex outlived Karvelo";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Karvelo, KarveloStart,
+    testing::Values(StartCase{"QuotedDocument", R"("C:\x\doc.docl")", R"(C:\x\doc.docl)"},
+                    StartCase{"DocumentWithSpaces", R"("C:\My Files\Q3 report.xlsxe")",
+                              R"(C:\My Files\Q3 report.xlsxe)"},
+                    // UTF-8, the code page of every program of ours
+                    StartCase{"NonAsciiDocument", "\"C:\\Bel\xC3\xA9ge\\\xC3\x9C" "bersicht.pdfl\"",
+                              "C:\\Bel\xC3\xA9ge\\\xC3\x9C" "bersicht.pdfl"},
+                    StartCase{"NoDocument", "", ""}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+TEST(Karvelo, TwoRunningCopiesShareTheMutexUntilBothEnd) {
+    ASSERT_FALSE(productMutexExists());
+    KarveloProcess first(R"("C:\a.docl")");
+    KarveloProcess second(R"("C:\b.docl")");
+    const HWND a = first.waitForWindow();
+    const HWND b = second.waitForWindow();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    DWORD exitCode = 1;
+    ::PostMessageA(a, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(first.waitForExit(exitCode));
+    EXPECT_TRUE(productMutexExists()) << "closing one copy released the mark of the other";
+    ::PostMessageA(b, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(second.waitForExit(exitCode));
+    EXPECT_FALSE(productMutexExists());
+}
+
+}  // namespace
