@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -119,6 +120,8 @@ struct StartCase {
     std::string arguments;
     std::string shown;
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class KarveloStart : public testing::TestWithParam<StartCase> {};
 
