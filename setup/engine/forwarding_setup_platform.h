@@ -1,0 +1,58 @@
+// A SetupPlatform that hands every call to another one: derive from it to change
+// one or two answers (a non-administrator, no pauses, recorded messages).
+#pragma once
+
+#include "setup/engine/setup_platform.h"
+
+namespace setup {
+
+class ForwardingSetupPlatform : public SetupPlatform {
+public:
+    explicit ForwardingSetupPlatform(SetupPlatform& inner) : inner_(inner) {}
+
+    bool isUserAdmin() override { return inner_.isUserAdmin(); }
+    std::string windowsFolder() override { return inner_.windowsFolder(); }
+    int driveType(const std::string& root) override { return inner_.driveType(root); }
+    std::int64_t diskFree(int drive) override { return inner_.diskFree(drive); }
+    std::string specialFolderPath(int csidl) override { return inner_.specialFolderPath(csidl); }
+    std::string desktopFolder() override { return inner_.desktopFolder(); }
+    bool directoryExists(const std::string& path) override { return inner_.directoryExists(path); }
+    std::vector<ProgramsEntry> listProgramsEntries() override { return inner_.listProgramsEntries(); }
+    bool forceDirectories(const std::string& path) override { return inner_.forceDirectories(path); }
+    void makeDirectory(const std::string& path) override { inner_.makeDirectory(path); }
+    std::span<const std::byte> readPayload(const std::string& name, const std::string& type) override {
+        return inner_.readPayload(name, type);
+    }
+    void writeFile(const std::string& path, std::span<const std::byte> bytes) override { inner_.writeFile(path, bytes); }
+    void deleteFile(const std::string& path) override { inner_.deleteFile(path); }
+    void renameFile(const std::string& from, const std::string& to) override { inner_.renameFile(from, to); }
+    void saveLines(const std::string& path, const std::vector<std::string>& lines) override {
+        inner_.saveLines(path, lines);
+    }
+    void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
+                       const std::string& workingFolder, const std::string& description,
+                       bool setArgumentsAndDescription, bool remember) override {
+        inner_.saveShellLink(linkPath, target, arguments, workingFolder, description, setArgumentsAndDescription,
+                             remember);
+    }
+    void oleInitialize() override { inner_.oleInitialize(); }
+    void oleUninitialize() override { inner_.oleUninitialize(); }
+    void registryWriteString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                             const std::string& text) override {
+        inner_.registryWriteString(root, keyPath, valueName, text);
+    }
+    void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                              std::uint32_t number) override {
+        inner_.registryWriteInteger(root, keyPath, valueName, number);
+    }
+    void shellOpen(const std::string& path) override { inner_.shellOpen(path); }
+    void pause(int milliseconds) override { inner_.pause(milliseconds); }
+    void pumpEvents() override { inner_.pumpEvents(); }
+    int confirm(const std::string& text, const std::string& caption) override { return inner_.confirm(text, caption); }
+    void inform(const std::string& text) override { inner_.inform(text); }
+
+private:
+    SetupPlatform& inner_;
+};
+
+}  // namespace setup

@@ -1,0 +1,296 @@
+#include "setup/engine/win32/win32_setup_platform.h"
+
+#include "ui/UniqueHandle.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <wrl/client.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using Microsoft::WRL::ComPtr;
+
+namespace setup {
+
+namespace {
+
+std::string withoutTrailingBackslashes(std::string path) {
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+[[noreturn]] void throwIoError(DWORD code) { throw SetupError("I/O error " + std::to_string(code)); }
+
+// COM failures: the system's text for the code, or "OLE error XXXXXXXX".
+void checkOle(HRESULT hr) {
+    if (SUCCEEDED(hr)) return;
+    std::string text = systemErrorMessage(static_cast<DWORD>(hr));
+    if (text.empty()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "OLE error %.8lX", static_cast<unsigned long>(hr));
+        text = buf;
+    }
+    throw SetupError(text);
+}
+
+std::wstring wide(const std::string& s) {
+    if (s.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+HKEY rootKey(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT; }
+
+// Creates or truncates path and writes all bytes.
+void writeWhole(const std::string& path, const void* data, size_t size) {
+    ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
+    if (!file) throw SetupError("Cannot create file \"" + path + "\". " + systemErrorMessage(::GetLastError()));
+    auto p = static_cast<const char*>(data);
+    constexpr size_t chunk = 8u << 20;
+    while (size > 0) {
+        const DWORD n = static_cast<DWORD>(std::min(size, chunk));
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), p, n, &written, nullptr) || written != n)
+            throw SetupError("Cannot write file \"" + path + "\". " + systemErrorMessage(::GetLastError()));
+        p += n;
+        size -= n;
+    }
+}
+
+}  // namespace
+
+std::string systemErrorMessage(DWORD code) {
+    char* buffer = nullptr;
+    const DWORD n = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text(buffer ? buffer : "", n);
+    ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+Win32SetupPlatform::Win32SetupPlatform(std::string applicationTitle, HMODULE payloadModule)
+    : title_(std::move(applicationTitle)), module_(payloadModule ? payloadModule : ::GetModuleHandleA(nullptr)) {}
+
+bool Win32SetupPlatform::isUserAdmin() {
+    // Looked up by name: the entry is missing from some shell32 versions.
+    ui::UniqueLibrary shell32(::LoadLibraryExA("shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!shell32) return false;
+    using IsUserAnAdminFn = BOOL(WINAPI*)();
+    auto isUserAnAdmin = reinterpret_cast<IsUserAnAdminFn>(
+        reinterpret_cast<void*>(::GetProcAddress(shell32.get(), "IsUserAnAdmin")));
+    return isUserAnAdmin && isUserAnAdmin();
+}
+
+std::string Win32SetupPlatform::windowsFolder() {
+    char buffer[260] = {};
+    const UINT n = ::GetWindowsDirectoryA(buffer, sizeof buffer);
+    return n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+int Win32SetupPlatform::driveType(const std::string& root) { return static_cast<int>(::GetDriveTypeA(root.c_str())); }
+
+std::int64_t Win32SetupPlatform::diskFree(int drive) {
+    if (drive < 1 || drive > 26) return -1;
+    const std::string root{static_cast<char>('A' + drive - 1), ':', '\\'};
+    // No "insert a disk" box for empty removable drives.
+    DWORD oldMode = 0;
+    ::SetThreadErrorMode(SEM_FAILCRITICALERRORS, &oldMode);
+    ULARGE_INTEGER available{}, total{}, free{};
+    const BOOL ok = ::GetDiskFreeSpaceExA(root.c_str(), &available, &total, &free);
+    ::SetThreadErrorMode(oldMode, nullptr);
+    return ok ? static_cast<std::int64_t>(available.QuadPart) : -1;
+}
+
+std::string Win32SetupPlatform::specialFolderPath(int csidl) {
+    ui::UniqueIdList pidl;
+    if (FAILED(::SHGetSpecialFolderLocation(owner_, csidl, pidl.put()))) return {};
+    char path[MAX_PATH] = {};
+    if (!::SHGetPathFromIDListA(pidl.get(), path)) return {};
+    // Some systems (Wine's Documents) answer with a trailing backslash.
+    return withoutTrailingBackslashes(path);
+}
+
+std::string Win32SetupPlatform::desktopFolder() {
+    ui::UniqueRegKey key;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                        KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+        return {};
+    DWORD type = 0, size = 0;
+    if (::RegQueryValueExA(key.get(), "Desktop", nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return {};
+    std::string value(size, '\0');
+    if (::RegQueryValueExA(key.get(), "Desktop", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+        ERROR_SUCCESS)
+        return {};
+    value.resize(std::min<size_t>(size, value.size()));
+    while (!value.empty() && value.back() == '\0') value.pop_back();
+    return value;
+}
+
+bool Win32SetupPlatform::directoryExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<ProgramsEntry> Win32SetupPlatform::listProgramsEntries() {
+    ui::UniqueIdList programs;
+    checkOle(::SHGetSpecialFolderLocation(owner_, CSIDL_PROGRAMS, programs.put()));
+    ComPtr<IShellFolder> desktop, folder;
+    checkOle(::SHGetDesktopFolder(&desktop));
+    checkOle(desktop->BindToObject(programs.get(), nullptr, IID_IShellFolder,
+                                   reinterpret_cast<void**>(folder.GetAddressOf())));
+    ComPtr<IEnumIDList> items;
+    const HRESULT hr = folder->EnumObjects(owner_, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &items);
+    checkOle(hr);
+    if (hr == S_FALSE || !items) return {};
+
+    struct Item {
+        ui::UniqueIdList pidl;
+        ProgramsEntry entry;
+    };
+    std::vector<Item> found;
+    for (;;) {
+        ui::UniqueIdList pidl;
+        ULONG fetched = 0;
+        if (items->Next(1, pidl.put(), &fetched) != S_OK || fetched != 1) break;
+        LPCITEMIDLIST child = pidl.get();
+        SFGAOF attributes = SFGAO_FOLDER;
+        if (FAILED(folder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
+        STRRET name{};
+        char text[MAX_PATH] = {};
+        if (FAILED(folder->GetDisplayNameOf(child, SHGDN_INFOLDER, &name)) ||
+            FAILED(::StrRetToBufA(&name, child, text, sizeof text)))
+            continue;
+        found.push_back({std::move(pidl), {text, (attributes & SFGAO_FOLDER) != 0}});
+    }
+    std::stable_sort(found.begin(), found.end(), [&](const Item& a, const Item& b) {
+        if (a.entry.isFolder != b.entry.isFolder) return a.entry.isFolder;
+        const HRESULT order = folder->CompareIDs(0, a.pidl.get(), b.pidl.get());
+        return SUCCEEDED(order) && static_cast<short>(HRESULT_CODE(order)) < 0;
+    });
+    std::vector<ProgramsEntry> entries;
+    for (Item& item : found) entries.push_back(std::move(item.entry));
+    return entries;
+}
+
+bool Win32SetupPlatform::forceDirectories(const std::string& path) {
+    const std::string dir = withoutTrailingBackslashes(path);
+    if (dir.empty()) return false;
+    if (directoryExists(dir)) return true;
+    const auto cut = dir.find_last_of('\\');
+    if (cut != std::string::npos && cut > 0 && !forceDirectories(dir.substr(0, cut))) return false;
+    return ::CreateDirectoryA(dir.c_str(), nullptr) || directoryExists(dir);
+}
+
+void Win32SetupPlatform::makeDirectory(const std::string& path) {
+    if (!::CreateDirectoryA(path.c_str(), nullptr)) throwIoError(::GetLastError());
+}
+
+std::span<const std::byte> Win32SetupPlatform::readPayload(const std::string& name, const std::string& type) {
+    HRSRC info = ::FindResourceA(module_, name.c_str(), type.c_str());
+    if (!info) throw SetupError("Resource " + name + " not found");
+    HGLOBAL loaded = ::LoadResource(module_, info);
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    const DWORD size = ::SizeofResource(module_, info);
+    if (!data && size != 0) throw SetupError("Resource " + name + " not found");
+    // Resources of a loaded module stay mapped as long as the module: nothing to free.
+    return {static_cast<const std::byte*>(data), size};
+}
+
+void Win32SetupPlatform::writeFile(const std::string& path, std::span<const std::byte> bytes) {
+    writeWhole(path, bytes.data(), bytes.size());
+}
+
+void Win32SetupPlatform::deleteFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
+
+void Win32SetupPlatform::renameFile(const std::string& from, const std::string& to) {
+    if (!::MoveFileA(from.c_str(), to.c_str())) throwIoError(::GetLastError());
+}
+
+void Win32SetupPlatform::saveLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text.append(line).append("\r\n");
+    writeWhole(path, text.data(), text.size());
+}
+
+void Win32SetupPlatform::saveShellLink(const std::string& linkPath, const std::string& target,
+                                       const std::string& arguments, const std::string& workingFolder,
+                                       const std::string& description, bool setArgumentsAndDescription,
+                                       bool remember) {
+    ComPtr<IShellLinkA> link;
+    checkOle(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(link.GetAddressOf())));
+    checkOle(link->SetPath(target.c_str()));
+    if (setArgumentsAndDescription) checkOle(link->SetArguments(arguments.c_str()));
+    checkOle(link->SetWorkingDirectory(workingFolder.c_str()));
+    if (setArgumentsAndDescription) checkOle(link->SetDescription(description.c_str()));
+    ComPtr<IPersistFile> file;
+    checkOle(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.GetAddressOf())));
+    checkOle(file->Save(wide(linkPath).c_str(), remember ? TRUE : FALSE));
+}
+
+void Win32SetupPlatform::oleInitialize() { oleScopes_.push_back(SUCCEEDED(::OleInitialize(nullptr))); }
+
+void Win32SetupPlatform::oleUninitialize() {
+    if (oleScopes_.empty()) return;
+    if (oleScopes_.back()) ::OleUninitialize();
+    oleScopes_.pop_back();
+}
+
+void Win32SetupPlatform::writeValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                    DWORD type, const void* data, DWORD size) {
+    ui::UniqueRegKey key;
+    if (::RegCreateKeyExA(rootKey(root), keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                          key.put(), nullptr) != ERROR_SUCCESS ||
+        ::RegSetValueExA(key.get(), valueName.empty() ? nullptr : valueName.c_str(), 0, type,
+                         static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)
+        throw SetupError("Failed to set data for '" + valueName + "'");
+}
+
+void Win32SetupPlatform::registryWriteString(RegistryRoot root, const std::string& keyPath,
+                                             const std::string& valueName, const std::string& text) {
+    writeValue(root, keyPath, valueName, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+void Win32SetupPlatform::registryWriteInteger(RegistryRoot root, const std::string& keyPath,
+                                              const std::string& valueName, std::uint32_t number) {
+    const DWORD value = number;
+    writeValue(root, keyPath, valueName, REG_DWORD, &value, sizeof value);
+}
+
+void Win32SetupPlatform::shellOpen(const std::string& path) {
+    ::ShellExecuteA(owner_, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void Win32SetupPlatform::pause(int milliseconds) { ::Sleep(static_cast<DWORD>(std::max(0, milliseconds))); }
+
+void Win32SetupPlatform::pumpEvents() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The application was asked to end: leave that to the main loop.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+int Win32SetupPlatform::confirm(const std::string& text, const std::string& caption) {
+    return ::MessageBoxA(owner_, text.c_str(), caption.c_str(), MB_YESNO) == IDYES ? AnswerYes : AnswerNo;
+}
+
+void Win32SetupPlatform::inform(const std::string& text) {
+    ::MessageBoxA(owner_, text.c_str(), title_.c_str(), MB_OK);
+}
+
+}  // namespace setup

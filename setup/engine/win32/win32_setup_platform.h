@@ -1,0 +1,68 @@
+// SetupPlatform on Windows: every operation with the system facility it names.
+#pragma once
+
+#include "setup/engine/setup_platform.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace setup {
+
+class Win32SetupPlatform : public SetupPlatform {
+public:
+    // applicationTitle is the caption of inform(); payloads are read from payloadModule
+    // (null: the running executable).
+    explicit Win32SetupPlatform(std::string applicationTitle = "Setup", HMODULE payloadModule = nullptr);
+
+    // Owner of message boxes, ShellExecute and special-folder lookups (the wizard window).
+    void setOwnerWindow(HWND owner) { owner_ = owner; }
+    HWND ownerWindow() const { return owner_; }
+    void setApplicationTitle(std::string title) { title_ = std::move(title); }
+
+    bool isUserAdmin() override;
+    std::string windowsFolder() override;
+    int driveType(const std::string& root) override;
+    std::int64_t diskFree(int drive) override;
+    std::string specialFolderPath(int csidl) override;
+    std::string desktopFolder() override;
+    bool directoryExists(const std::string& path) override;
+    std::vector<ProgramsEntry> listProgramsEntries() override;
+
+    bool forceDirectories(const std::string& path) override;
+    void makeDirectory(const std::string& path) override;
+    std::span<const std::byte> readPayload(const std::string& name, const std::string& type) override;
+    void writeFile(const std::string& path, std::span<const std::byte> bytes) override;
+    void deleteFile(const std::string& path) override;
+    void renameFile(const std::string& from, const std::string& to) override;
+    void saveLines(const std::string& path, const std::vector<std::string>& lines) override;
+    void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
+                       const std::string& workingFolder, const std::string& description,
+                       bool setArgumentsAndDescription, bool remember) override;
+    void oleInitialize() override;
+    void oleUninitialize() override;
+    void registryWriteString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                             const std::string& text) override;
+    void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                              std::uint32_t number) override;
+    void shellOpen(const std::string& path) override;
+    void pause(int milliseconds) override;
+    void pumpEvents() override;
+    int confirm(const std::string& text, const std::string& caption) override;
+    void inform(const std::string& text) override;
+
+private:
+    void writeValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName, DWORD type,
+                    const void* data, DWORD size);
+
+    std::string title_;
+    HMODULE module_;
+    HWND owner_ = nullptr;
+    std::vector<bool> oleScopes_;  // whether each open OleInitialize succeeded
+};
+
+// The system's text for an error code, without the trailing line break.
+std::string systemErrorMessage(DWORD code);
+
+}  // namespace setup
