@@ -1,0 +1,243 @@
+#include "setup/engine/install_state.h"
+#include "setup/engine/registry_entries.h"
+#include "setup/engine/win32/win32_setup_platform.h"
+#include "setup/payload/payload_manifest.h"
+#include "ui/UniqueHandle.h"
+#include "win32_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace setup::testing {
+namespace {
+
+const std::string uninstallKey = UninstallKeyPath;
+const std::string testGroup = "Karvelo Engine Test";
+
+class WindowsInstall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        removeInstallRegistry();
+        programs = real.specialFolderPath(CsidlPrograms);
+        desktop = real.desktopFolder();
+        if (desktop.empty()) desktop = real.specialFolderPath(CsidlDesktopDirectory);
+        fallback = real.specialFolderPath(CsidlPersonal) + "\\Halcyra Soft";
+        ASSERT_FALSE(programs.empty());
+        ASSERT_FALSE(desktop.empty());
+        removeTree(fallback);
+        ::DeleteFileA((desktop + "\\Karvelo.lnk").c_str());
+        state.startMenuGroup = testGroup + "\\Karvelo";
+    }
+    void TearDown() override {
+        removeInstallRegistry();
+        removeTree(programs + "\\" + testGroup);
+        removeTree(fallback);
+        ::DeleteFileA((desktop + "\\Karvelo.lnk").c_str());
+    }
+    // Installs into <destination>\Karvelo\ and returns that folder.
+    std::string install(const std::string& destination) {
+        state.destinationText = state.confirmedDestination = destination;
+        runInstall(state, platform, wizard);
+        return withTrailingBackslash(destination) + "Karvelo\\";
+    }
+    void expectInstalled(const std::string& folder, bool admin);
+
+    Win32SetupPlatform real;
+    RecordingPlatform platform{real};
+    HeadlessWizard wizard;
+    InstallState state;
+    TempFolder temp;
+    std::string programs, desktop, fallback;
+};
+
+void expectString(HKEY root, const std::string& key, const std::string& name, const std::string& text) {
+    const auto v = readRegistryValue(root, key, name);
+    ASSERT_TRUE(v) << key << " [" << name << "] missing";
+    EXPECT_EQ(v->type, static_cast<DWORD>(REG_SZ)) << key << " [" << name << "]";
+    EXPECT_EQ(v->text, text) << key << " [" << name << "]";
+}
+
+void WindowsInstall::expectInstalled(const std::string& folder, bool admin) {
+    EXPECT_EQ(wizard.pages.back(), PageFinish);
+    EXPECT_EQ(wizard.minimum, 1);
+    EXPECT_EQ(wizard.maximum, 4);
+    EXPECT_EQ(wizard.position, 4);
+    EXPECT_EQ(wizard.currentFileLine, folder + "Fileoperation.DLL");
+    EXPECT_EQ(state.installFolder, folder);
+    EXPECT_TRUE(platform.informs.empty());
+
+    // Payload byte for byte against the files it was made from.
+    EXPECT_EQ(readFile(folder + "Help.CHM"), readFile(KARVELO_FIXTURES "\\Help.CHM"));
+    EXPECT_EQ(readFile(folder + "Karvelo.exe"), readFile(KARVELO_BINARY_FIXTURE));
+    EXPECT_EQ(readFile(folder + "unin00000.exe"), readFile(KARVELO_FIXTURES "\\unin00000.exe"));
+    EXPECT_EQ(readFile(folder + "Fileoperation.DLL"), readFile(KARVELO_FIXTURES "\\Fileoperation.DLL"));
+    EXPECT_TRUE(folderExists(folder + "Data"));
+    EXPECT_TRUE(folderExists(folder + "Cache"));
+
+    const std::string menu = programs + "\\" + testGroup + "\\Karvelo\\";
+    EXPECT_EQ(crlfLines(readFile(folder + "Uninstall.txt")),
+              (std::vector<std::string>{
+                  "Karvelo Uninstall",
+                  folder + "Help.CHM",
+                  folder + "Karvelo.exe",
+                  folder + "unin00000.exe",
+                  folder + "Fileoperation.DLL",
+                  folder + "Uninstall.txt",
+                  desktop + "\\Karvelo.lnk",
+                  "<DIR>" + folder + "Data",
+                  "<DIR>" + folder + "OutputVideo",
+                  "<DIR>" + folder + "OutputPicture",
+                  "<SDIR>" + folder,
+                  menu + "Karvelo.lnk",
+                  menu + "Buy Karvelo on online.lnk",
+                  menu + "Help.lnk",
+                  menu + "Uninstall.lnk",
+                  menu + "Karvelo on the web.lnk",
+                  "<SDIR>" + menu,
+              }));
+
+    struct Link {
+        std::string path, target, workingFolder;
+    } links[] = {
+        {desktop + "\\Karvelo.lnk", folder + "Karvelo.exe", folder},
+        {menu + "Karvelo.lnk", folder + "Karvelo.exe", folder},
+        {menu + "Help.lnk", folder + "Help.CHM", folder},
+        {menu + "Uninstall.lnk", folder + "unin00000.exe", folder},
+        {menu + "Karvelo on the web.lnk", "http://www.halcyrasoft.com/karvelo/", "http:"},
+        {menu + "Buy Karvelo on online.lnk", "http://www.halcyrasoft.com/karvelo/buy.html", "http:"},
+    };
+    for (const Link& l : links) {
+        SCOPED_TRACE(l.path);
+        ASSERT_TRUE(fileExists(l.path));
+        const LinkInfo info = readShellLink(l.path);
+        EXPECT_EQ(info.target, l.target);
+        EXPECT_EQ(info.workingFolder, l.workingFolder);
+        EXPECT_EQ(info.arguments, "");
+        EXPECT_EQ(info.description, "");
+    }
+    EXPECT_FALSE(fileExists(desktop + "\\Karvelo")) << "renamed to .lnk";
+
+    for (const RegistryWrite& w : uninstallEntryWrites(folder))
+        expectString(HKEY_CURRENT_USER, w.keyPath, w.valueName, w.text);
+    expectString(HKEY_CURRENT_USER, uninstallKey, "UninstallString", "\"" + folder + "unin00000.exe\"");
+    expectString(HKEY_CURRENT_USER, uninstallKey, "InstallLocation", folder);
+
+    const auto noDrives = readRegistryValue(HKEY_CURRENT_USER, ExplorerPolicyKeyPath, "NoDrives");
+    const std::string program = "\"" + folder + "Karvelo.exe\" \"%1\"";
+    if (!admin) {
+        EXPECT_FALSE(noDrives);
+        EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, ".docl"));
+        EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, "Karvelo_BackupFile"));
+        return;
+    }
+    ASSERT_TRUE(noDrives);
+    EXPECT_EQ(noDrives->type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(noDrives->number, 0x03C00000u);
+    int commands = 0;
+    for (const RegistryWrite& w : administratorWrites(folder)) {
+        if (w.kind != RegistryKind::String) continue;
+        expectString(HKEY_CLASSES_ROOT, w.keyPath, "", w.text);
+        if (w.keyPath.ends_with("\\shell\\open\\command")) {
+            EXPECT_EQ(w.text, program);
+            ++commands;
+        }
+    }
+    EXPECT_EQ(commands, 12);
+    expectString(HKEY_CLASSES_ROOT, "Locked_PDF_File\\DefaultIcon", "", folder + "Fileoperation.DLL,4");
+    EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, "Karvelo_BackupFile\\shell"));
+}
+
+TEST_F(WindowsInstall, AdministratorInstallsEverythingAndInstallsAgain) {
+    const std::string folder = install(temp.path() + "\\Program Files\\Halcyra Soft");
+    expectInstalled(folder, true);
+
+    // Again into the same place: folders reused, everything overwritten.
+    std::string changed = "changed by the user";
+    real.writeFile(folder + "Karvelo.exe", std::as_bytes(std::span(changed.data(), changed.size())));
+    wizard = {};
+    install(temp.path() + "\\Program Files\\Halcyra Soft\\");
+    expectInstalled(folder, true);
+}
+
+TEST_F(WindowsInstall, NonAdministratorWritesOnlyTheUninstallEntry) {
+    platform.admin = false;
+    expectInstalled(install(temp.path() + "\\Mine"), false);
+}
+
+TEST_F(WindowsInstall, DestinationThatCannotBeCreated) {
+    // A file where a folder should be: nothing can be created below it.
+    const std::string blocked = temp.path() + "\\blocked";
+    real.writeFile(blocked, {});
+    for (bool admin : {true, false}) {
+        SCOPED_TRACE(admin ? "administrator" : "user");
+        platform.admin = admin;
+        platform.informs.clear();
+        wizard = {};
+        install(blocked + "\\Halcyra Soft");
+        EXPECT_EQ(platform.informs, std::vector<std::string>{CreateFolderFailedMessage});
+        EXPECT_EQ(wizard.pages, std::vector<int>{PageDestination});
+        EXPECT_EQ(state.destinationText, admin ? blocked + "\\Halcyra Soft" : fallback);
+        EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, uninstallKey));
+    }
+    EXPECT_FALSE(folderExists(fallback)) << "the user only gets the proposal";
+}
+
+TEST_F(WindowsInstall, LockedProgramFile) {
+    const std::string destination = temp.path() + "\\Locked";
+    const std::string folder = destination + "\\Karvelo\\";
+    ASSERT_TRUE(real.forceDirectories(folder));
+    // The running product holds its program open without sharing.
+    ui::UniqueFile held(::CreateFileA((folder + "Karvelo.exe").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(held);
+
+    platform.admin = true;
+    install(destination);
+    EXPECT_EQ(platform.informs, std::vector<std::string>{ExtractionFailedMessage});
+    EXPECT_EQ(wizard.pages, (std::vector<int>{PageInstalling, PageDestination}));
+    EXPECT_EQ(state.destinationText, fallback);
+    EXPECT_EQ(wizard.destinationField, fallback);
+    EXPECT_TRUE(fileExists(folder + "Help.CHM"));
+    EXPECT_FALSE(fileExists(folder + "unin00000.exe"));
+    EXPECT_FALSE(fileExists(folder + "Uninstall.txt"));
+    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, uninstallKey));
+
+    // A user is moved to the Documents folder silently and the install completes there.
+    platform.admin = false;
+    platform.informs.clear();
+    wizard = {};
+    install(destination);
+    EXPECT_EQ(wizard.pages, (std::vector<int>{PageInstalling, PageInstalling, PageFinish}));
+    EXPECT_EQ(state.confirmedDestination, fallback);
+    expectInstalled(fallback + "\\Karvelo\\", false);
+}
+
+TEST_F(WindowsInstall, MissingPayloadResourceStopsThroughTheFailurePath) {
+    PayloadManifest five = productManifest();
+    five.push_back("Extra.bin");  // no resource "a5" in this program
+    state.destinationText = state.confirmedDestination = temp.path() + "\\Five";
+    runInstall(state, platform, wizard, five);
+    const std::string folder = temp.path() + "\\Five\\Karvelo\\";
+    EXPECT_EQ(platform.informs, std::vector<std::string>{ExtractionFailedMessage});
+    EXPECT_EQ(wizard.pages.back(), PageDestination);
+    EXPECT_EQ(wizard.position, 4);
+    EXPECT_TRUE(fileExists(folder + "Fileoperation.DLL"));
+    EXPECT_FALSE(fileExists(folder + "Extra.bin"));
+    EXPECT_FALSE(fileExists(folder + "Uninstall.txt"));
+}
+
+TEST_F(WindowsInstall, NonAsciiDestination) {
+    ASSERT_EQ(::GetACP(), 65001u);
+    const std::string name = "\xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9 \xE2\x9C\x93 \xE6\xB8\xAC\xE8\xA9\xA6";  // Ünïcødé ✓ 測試
+    const std::string folder = install(temp.path() + "\\" + name);
+    expectInstalled(folder, true);
+
+    // The wide name on disk is the real one, not mojibake.
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, (folder + "Karvelo.exe").c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, (folder + "Karvelo.exe").c_str(), -1, wide.data(), n);
+    EXPECT_NE(wide.find(L"\u00DCn\u00EFc\u00F8d\u00E9 \u2713 \u6E2C\u8A66\\Karvelo\\Karvelo.exe"), std::wstring::npos);
+    EXPECT_NE(::GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+}  // namespace setup::testing
