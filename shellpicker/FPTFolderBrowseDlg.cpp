@@ -135,14 +135,13 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
     StatusTxt.SetFont(font_.Handle());
     StatusTxt.SetCaption(LoadStr(PTS_FORM_STATUS));
 
-    PTShellTree1.Create(*this, {8, 28, 341, 245});
+    PTShellTree1.ShowRoot = true;
+    PTShellTree1.HideSelection = false;
     PTShellTree1.SetOptions(TreeOptionSet({ptstoVirtualFolders, ptstoDesignInteractive, ptstoContextMenus,
                                            ptstoDynamicRefresh}));
-    PTShellTree1.SetShowRoot(true);
-    PTShellTree1.SetDragMode(dmAutomatic);
-    PTShellTree1.SetHideSelection(false);
-    PTShellTree1.SetIndent(19);
-    PTShellTree1.OnChange = [this](TTreeNode* node) { PTShellTree1Change(node); };
+    PTShellTree1.CreateTree(Handle(), {8, 28, 341, 245});
+    PTShellTree1.Perform(TVM_SETINDENT, 19);
+    PTShellTree1.OnChange = [this](ui::TTreeNode* node) { PTShellTree1Change(node); };
 
     ButtonPanel.Create(*this, {0, kClientHeight - kPanelHeight, kClientWidth, kPanelHeight});
     OkBtn.Create(ButtonPanel, {12, 6, 75, 23}, "OK");
@@ -291,13 +290,13 @@ void TPTFrmFolderBrowseDlg::FormResize() {
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TPTFrmFolderBrowseDlg::PTShellTree1Change(TTreeNode* node) {
-    TPTShTreeData* data = node ? ShTreeData(node) : nullptr;
+void TPTFrmFolderBrowseDlg::PTShellTree1Change(ui::TTreeNode* node) {
+    TPTShTreeData* data = node ? static_cast<TPTShTreeData*>(node->Data) : nullptr;
     if (!data) return;
     const bool hasPath = !data->Path().empty();
     CreateBtn.SetEnabled(hasPath);
     CreateNewFolderBtn.SetEnabled(hasPath);
-    const bool canDelete = hasPath && node->AbsoluteIndex() != 0;
+    const bool canDelete = hasPath && node != PTShellTree1.TopNode();  // not the root
     DeleteBtn.SetEnabled(canDelete);
     DeleteFolderBtn.SetEnabled(canDelete);
     if (OnSelChange) OnSelChange(this, data->AbsIdList());
@@ -306,8 +305,8 @@ void TPTFrmFolderBrowseDlg::PTShellTree1Change(TTreeNode* node) {
 void TPTFrmFolderBrowseDlg::CreateBtnClick() { PTShellTree1.CreateNewFolder(); }
 
 void TPTFrmFolderBrowseDlg::DeleteBtnClick() {
-    TTreeNode* node = PTShellTree1.Selected();
-    if (!node || !ShTreeData(node) || node->AbsoluteIndex() == 0) return;
+    ui::TTreeNode* node = PTShellTree1.Selected();
+    if (!node || !node->Data || node == PTShellTree1.TopNode()) return;
     PTShellTree1.InvokeVerb(node, "delete");
     PTShellTree1.Refresh();
 }

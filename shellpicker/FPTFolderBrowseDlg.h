@@ -89,7 +89,7 @@ protected:
 private:
     void FormShow();
     void FormResize();
-    void PTShellTree1Change(TTreeNode* node);
+    void PTShellTree1Change(ui::TTreeNode* node);
     void CreateBtnClick();
     void DeleteBtnClick();
     void AddToolTip(TPTSpeedButton& button);

@@ -14,6 +14,18 @@ if(WIN32)
   target_sources(shellpicker_dialogs INTERFACE $<TARGET_OBJECTS:shellpicker_dialogs_res>)
   karvelo_warnings(shellpicker_dialogs)
 
+  # The icon buttons' pictures are drawn by the product's art step.
+  if(TARGET karvelo_art)
+    set(_pt_art fb_newfolder_4 fb_newfolder_disabled_4 fb_delete_4
+                fb_newfolder_8 fb_newfolder_disabled_8 fb_delete_8 fb_delete_disabled_8)
+    list(TRANSFORM _pt_art PREPEND ${KARVELO_ART_DIR}/)
+    list(TRANSFORM _pt_art APPEND .bmp)
+    target_sources(shellpicker_dialogs_res PRIVATE ${_pt_dir}/PTDialogsArt.rc)
+    target_include_directories(shellpicker_dialogs_res PRIVATE ${KARVELO_ART_DIR})
+    set_source_files_properties(${_pt_dir}/PTDialogsArt.rc PROPERTIES OBJECT_DEPENDS "${_pt_art}")
+    add_dependencies(shellpicker_dialogs_res karvelo_art)
+  endif()
+
   karvelo_test(shellpicker_dialogs_test GUI TIMEOUT 300
     SOURCES ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/PTDialogTest.cpp
             ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/PTFrameTest.cpp
