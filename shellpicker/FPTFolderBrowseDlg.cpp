@@ -137,8 +137,8 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
 
     PTShellTree1.ShowRoot = true;
     PTShellTree1.HideSelection = false;
-    PTShellTree1.SetOptions(TreeOptionSet({ptstoVirtualFolders, ptstoDesignInteractive, ptstoContextMenus,
-                                           ptstoDynamicRefresh}));
+    PTShellTree1.SetOptions(ptsto(ptstoVirtualFolders) | ptsto(ptstoDesignInteractive) |
+                            ptsto(ptstoContextMenus) | ptsto(ptstoDynamicRefresh));
     PTShellTree1.CreateTree(Handle(), {8, 28, 341, 245});
     PTShellTree1.Perform(TVM_SETINDENT, 19);
     PTShellTree1.OnChange = [this](ui::TTreeNode* node) { PTShellTree1Change(node); };
@@ -198,7 +198,7 @@ void TPTFrmFolderBrowseDlg::ApplyOptions(TPTFolderBrowseDlgOptions options) {
     };
     TPTShellTreeOptions tree = PTShellTree1.Options();
     for (const auto& m : kMapped) {
-        const auto bit = TPTShellTreeOptions(1u << m.tree);
+        const TPTShellTreeOptions bit = ptsto(m.tree);
         tree = HasOption(options, m.dialog) ? TPTShellTreeOptions(tree | bit) : TPTShellTreeOptions(tree & ~bit);
     }
     PTShellTree1.SetOptions(tree);
@@ -232,7 +232,7 @@ void TPTFrmFolderBrowseDlg::LocalizeTexts() {
 // Steps of showing, after the framework's own; only for the modal run itself.
 void TPTFrmFolderBrowseDlg::FormShow() {
     if (!Modal()) return;
-    PTShellTree1.SetOptions(TPTShellTreeOptions(PTShellTree1.Options() | (1u << ptstoAutoFill)));
+    PTShellTree1.SetOptions(PTShellTree1.Options() | ptsto(ptstoAutoFill));
     PTShellTree1.Fill();
     LocalizeTexts();
     if (IsHighColorScreen()) {
@@ -376,8 +376,8 @@ void TPTCustomFolderBrowseDlg::InitForm(TPTFrmFolderBrowseDlg& form) {
     form.SetWindowState(FormWindowState);
     form.SetText(Title.empty() ? LoadStr(PTS_BROWSE_FOR_FOLDER) : Title);
     form.ApplyOptions(Options);
-    form.PTShellTree1.SetBaseFolder(baseFolder_);
-    form.PTShellTree1.SetSelectedFolder(selectedFolder_);
+    form.PTShellTree1.SetBaseFolder(&baseFolder_);
+    form.PTShellTree1.SetSelectedFolder(&selectedFolder_);
 }
 
 void TPTCustomFolderBrowseDlg::ReadForm(TPTFrmFolderBrowseDlg& form) {

@@ -117,11 +117,11 @@ public:
     void SetSelectedPath(const std::string& path) { selectedFolder_.SetPath(path); }
 
     TPTFolderBrowseDlgOptions Options = ptfbDefaultOptions;
-    TPTShAddItemEvent OnAddItem;
+    TPTCustomShellTree::TPTShAddItemEvent OnAddItem;
     TPTFolderBrowseSelChangeEvent OnSelChange;
     std::string StatusText;
-    TPTShTvCustomDrawEvent OnTvCustomDrawSh;
-    TPTShTvCustomDrawEvent OnTvCustomDrawShEx;
+    TPTCustomShellTree::TPTShTvCustomDrawEvent OnTvCustomDrawSh;
+    TPTCustomShellTree::TPTShTvCustomDrawEvent OnTvCustomDrawShEx;
 
 protected:
     bool DoExecute() override;
