@@ -1,0 +1,88 @@
+// Benchmark, run by hand: extractPayload from this program's resources against
+// CopyFileA of the same bytes, in the same run. The 18 ms pauses are left out.
+//   bench_extract.exe [rounds]
+#include "setup/engine/install_state.h"
+#include "setup/engine/uninstall_log.h"
+#include "setup/engine/win32/win32_setup_platform.h"
+#include "win32_test_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+using namespace setup;
+using namespace setup::testing;
+
+namespace {
+
+class NoPause : public ForwardingSetupPlatform {
+public:
+    using ForwardingSetupPlatform::ForwardingSetupPlatform;
+    void pause(int) override {}
+};
+
+class NoProgress : public InstallProgress {
+public:
+    void setProgressPosition(int) override {}
+    void setCurrentFileLine(const std::string&) override {}
+};
+
+double now() {
+    LARGE_INTEGER t, f;
+    ::QueryPerformanceCounter(&t);
+    ::QueryPerformanceFrequency(&f);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const PayloadManifest manifest{"part1.bin", "part2.bin", "part3.bin", "part4.bin"};
+    Win32SetupPlatform real;
+    NoPause platform(real);
+    NoProgress progress;
+    TempFolder source("karvelo-bench-source"), extracted("karvelo-bench-extract"), copied("karvelo-bench-copy");
+
+    // The same bytes as plain files, for the copy baseline.
+    InstallState state;
+    state.installFolder = source.path() + "\\";
+    UninstallLog log;
+    std::string failure;
+    if (!extractPayload(state, manifest, progress, platform, log, &failure)) throw std::runtime_error(failure);
+    double megabytes = 0;
+    for (const std::string& name : manifest) megabytes += static_cast<double>(readFile(source.path() + "\\" + name).size());
+    megabytes /= 1024.0 * 1024.0;
+
+    std::vector<double> extractTimes, copyTimes;
+    state.installFolder = extracted.path() + "\\";
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& name : manifest) {
+            ::DeleteFileA((extracted.path() + "\\" + name).c_str());
+            ::DeleteFileA((copied.path() + "\\" + name).c_str());
+        }
+        double start = now();
+        if (!extractPayload(state, manifest, progress, platform, log, &failure)) throw std::runtime_error(failure);
+        extractTimes.push_back(now() - start);
+
+        start = now();
+        for (const std::string& name : manifest)
+            if (!::CopyFileA((source.path() + "\\" + name).c_str(), (copied.path() + "\\" + name).c_str(), FALSE))
+                throw std::runtime_error("CopyFileA failed");
+        copyTimes.push_back(now() - start);
+    }
+    const double extract = median(extractTimes), copy = median(copyTimes);
+    std::printf("payload %.0f MB in %zu files, %d rounds (medians)\n", megabytes, manifest.size(), rounds);
+    std::printf("extractPayload: %.1f ms\nCopyFileA:      %.1f ms\nratio:          %.2fx\n", extract * 1000,
+                copy * 1000, extract / copy);
+    return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_extract: %s\n", e.what());
+    return 1;
+}
