@@ -42,31 +42,46 @@ banner() {  # name tagline [overlay svg]
 banner banner_welcome "Lock · Hide · Encrypt"
 banner banner_finish "Your documents are safe" "$src/check_badge.svg"
 
-# --- file-type icons of Fileoperation.DLL, index = row ----------------------------------
-mark_text() {  # letters font-size baseline
-  printf '<text x="14.5" y="%s" font-family="DejaVu Sans" font-weight="bold" font-size="%s" fill="#ffffff" text-anchor="middle">%s</text>' "$3" "$2" "$1"
+# --- file-type icons of Fileoperation.DLL, index = row -----------------------------------
+# 32 and 48 pixels come from the large drawing, 16 pixels from its own grid.
+mark() {  # kind grid
+  local text size base x
+  case "$1:$2" in
+    backup:48) echo '<path d="M21 20.5 A6.5 6.5 0 1 1 14.5 14" fill="none" stroke="#ffffff" stroke-width="2.6"/><path d="M13.5 9.5 L19 14 L13.5 18.5 Z" fill="#ffffff"/>'; return ;;
+    backup:16) echo '<path d="M7.6 7 A2.6 2.6 0 1 1 5 4.4" fill="none" stroke="#ffffff" stroke-width="1.3"/><path d="M4.6 2.6 L7 4.4 L4.6 6.2 Z" fill="#ffffff"/>'; return ;;
+    PDF:48) text=PDF size=9 base=24 x=14.5 ;;
+    PDF:16) text=A size=8 base=10 x=5 ;;
+    *:48) text=$1 size=17 base=27 x=14.5 ;;
+    *:16) text=$1 size=8 base=10 x=5 ;;
+  esac
+  printf '<text x="%s" y="%s" font-family="DejaVu Sans" font-weight="bold" font-size="%s" fill="#ffffff" text-anchor="middle">%s</text>' "$x" "$base" "$size" "$text"
 }
-mark_backup='<path d="M21 20.5 A6.5 6.5 0 1 1 14.5 14" fill="none" stroke="#ffffff" stroke-width="2.6"/><path d="M13.5 9.5 L19 14 L13.5 18.5 Z" fill="#ffffff"/>'
-kinds=(  # light dark mark badge
-  "#4f86dc|#1b4595|$(mark_text W 17 27)|locked"
-  "#4f86dc|#1b4595|$(mark_text W 17 27)|encrypted"
-  "#42ad70|#14623a|$(mark_text X 17 27)|locked"
-  "#42ad70|#14623a|$(mark_text X 17 27)|encrypted"
-  "#ea5a50|#a3180f|$(mark_text PDF 9 24)|locked"
-  "#ea5a50|#a3180f|$(mark_text PDF 9 24)|encrypted"
-  "#f28a52|#b5401a|$(mark_text P 17 27)|locked"
-  "#f28a52|#b5401a|$(mark_text P 17 27)|encrypted"
-  "#4a63e0|#16206a|$mark_backup|none"
+filetype_svg() {  # template light dark mark badge-fragment out
+  local badge=""
+  [ -f "$5" ] && badge=$(tr -d '\n' < "$5")
+  awk -v light="$2" -v dark="$3" -v mark="$4" -v badge="$badge" '{
+        gsub(/@LIGHT@/, light); gsub(/@DARK@/, dark)
+        sub(/@MARK@/, mark); sub(/@BADGE@/, badge); print }' "$1" > "$6"
+}
+kinds=(  # light dark kind badge
+  "#4f86dc|#1b4595|W|locked"
+  "#4f86dc|#1b4595|W|encrypted"
+  "#42ad70|#14623a|X|locked"
+  "#42ad70|#14623a|X|encrypted"
+  "#ea5a50|#a3180f|PDF|locked"
+  "#ea5a50|#a3180f|PDF|encrypted"
+  "#f28a52|#b5401a|P|locked"
+  "#f28a52|#b5401a|P|encrypted"
+  "#4a63e0|#16206a|backup|none"
 )
 for i in "${!kinds[@]}"; do
-  IFS='|' read -r light dark mark badge <<<"${kinds[$i]}"
-  badge_svg=""
-  [ "$badge" != none ] && badge_svg=$(tr -d '\n' < "$src/badge_$badge.svg.frag")
-  awk -v light="$light" -v dark="$dark" -v mark="$mark" -v badge="$badge_svg" '{
-        gsub(/@LIGHT@/, light); gsub(/@DARK@/, dark)
-        sub(/@MARK@/, mark); sub(/@BADGE@/, badge); print }' \
-      "$src/filetype.svg.in" > "$work/filetype_$i.svg"
-  for s in 16 32 48; do png "$work/filetype_$i.svg" $s "$work/filetype_${i}_$s.png"; done
+  IFS='|' read -r light dark kind badge <<<"${kinds[$i]}"
+  filetype_svg "$src/filetype.svg.in" "$light" "$dark" "$(mark "$kind" 48)" \
+    "$src/badge_$badge.svg.frag" "$work/filetype_$i.svg"
+  filetype_svg "$src/filetype_16.svg.in" "$light" "$dark" "$(mark "$kind" 16)" \
+    "$src/badge_${badge}_16.svg.frag" "$work/filetype_${i}_grid16.svg"
+  png "$work/filetype_${i}_grid16.svg" 16 "$work/filetype_${i}_16.png"
+  for s in 32 48; do png "$work/filetype_$i.svg" $s "$work/filetype_${i}_$s.png"; done
   "$ICOTOOL" -c -o "$out/filetype_$i.ico" "$work/filetype_${i}_"{16,32,48}.png
 done
 
