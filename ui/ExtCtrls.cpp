@@ -46,7 +46,8 @@ void Panel::Paint(HDC dc, const RECT& client) {
 void Image::Create(Window& parent, Bounds b) { CreateCustom("UiImage", parent, b); }
 
 void Image::LoadBitmapResource(const char* name) {
-    bitmap_.reset(::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    // A device-dependent bitmap: run-length compressed resources load only this way.
+    bitmap_.reset(::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_BITMAP, 0, 0, 0));
     if (!bitmap_) throw std::runtime_error(std::string("Resource ") + name + " not found");
     Invalidate();
 }
