@@ -116,6 +116,12 @@ bool Win32UninstallPlatform::claimMutex(const std::string& name) {
 }
 
 void Win32UninstallPlatform::emptyFile(const std::string& path) {
+    // Windows refuses to recreate a read-only, hidden or system file; some file systems
+    // (and administrators on them) would let it through, so refuse it here as Windows does.
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+        throw std::runtime_error("I/O error " + std::to_string(ERROR_ACCESS_DENIED));
     ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw std::runtime_error("I/O error " + std::to_string(::GetLastError()));

@@ -1,0 +1,193 @@
+// The uninstaller's operations against the real system under Wine.
+#include "uninstaller/win32/Win32UninstallPlatform.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <stdexcept>
+
+using namespace uninstall;
+using namespace uninstall::testing;
+
+namespace {
+
+std::string specialFolder(int csidl) {
+    char path[MAX_PATH] = "";
+    ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+bool keyExists(const std::string& path) {
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
+void createKey(const std::string& path, const char* value) {
+    HKEY key;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(key, "Value", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), lstrlenA(value) + 1);
+    ::RegCloseKey(key);
+}
+
+LRESULT CALLBACK countingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_APP) ::SetWindowLongPtrA(h, GWLP_USERDATA, ::GetWindowLongPtrA(h, GWLP_USERDATA) + 1);
+    return ::DefWindowProcA(h, m, w, l);
+}
+
+}  // namespace
+
+TEST(Win32UninstallPlatform, ExeFolderIsTheProgramsFolderWithBackslash) {
+    Win32UninstallPlatform p;
+    char module[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, module, MAX_PATH);
+    std::string folder = p.exeFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\');
+    EXPECT_EQ(std::string(module).rfind(folder, 0), 0u);
+    EXPECT_EQ(std::string(module).find('\\', folder.size()), std::string::npos);
+}
+
+TEST(Win32UninstallPlatform, LoadLinesSplitsEightBitTextAndFailsOnMissingFile) {
+    TempFolder dir("plines");
+    Win32UninstallPlatform p;
+    writeFile(dir.path() + "log.txt", std::string("Karvelo Uninstall\r\nC:\\a\rC:\\b\nC:\\caf\xE9\r\n\0C:\\after", 43));
+    EXPECT_EQ(p.loadLines(dir.path() + "log.txt"),
+              (std::vector<std::string>{"Karvelo Uninstall", "C:\\a", "C:\\b", "C:\\caf\xE9"}));
+    writeFile(dir.path() + "empty.txt", "");
+    EXPECT_TRUE(p.loadLines(dir.path() + "empty.txt").empty());
+    EXPECT_THROW(p.loadLines(dir.path() + "none.txt"), std::runtime_error);
+    // Big text spanning several reads.
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "C:\\folder\\file" + std::to_string(i) + ".txt\r\n";
+    writeFile(dir.path() + "big.txt", big);
+    auto lines = p.loadLines(dir.path() + "big.txt");
+    ASSERT_EQ(lines.size(), 20000u);
+    EXPECT_EQ(lines.back(), "C:\\folder\\file19999.txt");
+}
+
+TEST(Win32UninstallPlatform, EmptyFileCutsCreatesOrFailsLeavingTheFileAsItWas) {
+    TempFolder dir("pempty");
+    Win32UninstallPlatform p;
+    const std::string plain = dir.path() + "plain.dat", readOnly = dir.path() + "ro.dat",
+                      hidden = dir.path() + "hidden.dat", held = dir.path() + "held.dat",
+                      noDelete = dir.path() + "nodelete.dat", fresh = dir.path() + "fresh.dat";
+    for (const auto& f : {plain, readOnly, hidden, held, noDelete}) writeFile(f, "content");
+    ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    ::SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    ui::UniqueFile heldHandle(::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ui::UniqueFile noDeleteHandle(::CreateFileA(noDelete.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(heldHandle && noDeleteHandle);
+
+    p.emptyFile(plain);
+    EXPECT_EQ(readFile(plain), "");
+    p.emptyFile(fresh);
+    EXPECT_EQ(readFile(fresh), "");
+    for (const auto& f : {readOnly, hidden, held}) {
+        EXPECT_THROW(p.emptyFile(f), std::runtime_error) << f;
+        EXPECT_EQ(readFile(f), "content") << f;
+    }
+    try {
+        p.emptyFile(dir.path() + "missing\\x.dat");
+        ADD_FAILURE() << "no error for a missing folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "I/O error 3");
+    }
+    p.emptyFile(noDelete);
+    p.deleteFile(noDelete);
+    noDeleteHandle.reset();
+    EXPECT_EQ(readFile(noDelete), "");  // emptied, but it stays
+
+    p.deleteFile(plain);
+    EXPECT_FALSE(exists(plain));
+    p.deleteFile(dir.path() + "never-there.dat");  // not an error
+}
+
+TEST(Win32UninstallPlatform, RemoveFolderRemovesOnlyEmptyFolders) {
+    TempFolder dir("pfolder");
+    Win32UninstallPlatform p;
+    ::CreateDirectoryA((dir.path() + "empty").c_str(), nullptr);
+    ::CreateDirectoryA((dir.path() + "full").c_str(), nullptr);
+    writeFile(dir.path() + "full\\mine.doc", "mine");
+    p.removeFolder(dir.path() + "empty\\");
+    p.removeFolder(dir.path() + "full");
+    p.removeFolder(dir.path() + "never-there");
+    EXPECT_FALSE(exists(dir.path() + "empty"));
+    EXPECT_EQ(readFile(dir.path() + "full\\mine.doc"), "mine");
+}
+
+TEST(Win32UninstallPlatform, DeleteRegistryTreeRemovesKeyWithSubkeysOnly) {
+    const std::string base = "Software\\KarveloUninstallTest" + std::to_string(::GetCurrentProcessId());
+    createKey(base + "\\Karvelo", "top");
+    for (const char* sub : {"\\Karvelo\\A", "\\Karvelo\\A\\Deep", "\\Karvelo\\B", "\\Karvelo\\C\\D\\E"})
+        createKey(base + sub, "x");
+    createKey(base + "\\Karvelo2", "sibling");
+    Win32UninstallPlatform p;
+    p.deleteRegistryTree(RegistryRoot::CurrentUser, base + "\\Karvelo");
+    EXPECT_FALSE(keyExists(base + "\\Karvelo"));
+    EXPECT_TRUE(keyExists(base + "\\Karvelo2"));
+    p.deleteRegistryTree(RegistryRoot::CurrentUser, base + "\\Karvelo");  // gone already: no error
+    p.deleteRegistryTree(RegistryRoot::CurrentUser, base);
+    EXPECT_FALSE(keyExists(base));
+    EXPECT_TRUE(keyExists("Software"));
+}
+
+TEST(Win32UninstallPlatform, ClaimMutexTellsWhetherItAlreadyExisted) {
+    const std::string name = "KarveloUninstallTest" + std::to_string(::GetCurrentProcessId());
+    Win32UninstallPlatform first;
+    EXPECT_FALSE(first.claimMutex(name));
+    {
+        Win32UninstallPlatform second;
+        EXPECT_TRUE(second.claimMutex(name));
+    }
+    // The first platform still holds its handle.
+    HANDLE h = ::OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+    EXPECT_NE(h, nullptr);
+    if (h) ::CloseHandle(h);
+}
+
+TEST(Win32UninstallPlatform, SystemAndUserFoldersAndTheirParentsAreProtected) {
+    Win32UninstallPlatform p;
+    TempFolder dir("pprot");
+    const std::string programFiles = specialFolder(CSIDL_PROGRAM_FILES);
+    const std::string programs = specialFolder(CSIDL_PROGRAMS);
+    const std::string desktop = specialFolder(CSIDL_DESKTOPDIRECTORY);
+    const std::string profile = specialFolder(CSIDL_PROFILE);
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    for (const std::string& f : {programFiles, programFiles + "\\", programs, desktop, profile,
+                                 profile.substr(0, profile.rfind('\\')), std::string(temp), std::string("C:\\"),
+                                 std::string("C:"), std::string("C:\\windows"), std::string("relative"),
+                                 specialFolder(CSIDL_STARTMENU), specialFolder(CSIDL_PERSONAL)})
+        EXPECT_TRUE(p.isProtectedFolder(f)) << f;
+    std::string upper = programFiles;
+    ::CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+    EXPECT_TRUE(p.isProtectedFolder(upper));
+    char shortName[MAX_PATH];
+    if (::GetShortPathNameA(programFiles.c_str(), shortName, MAX_PATH)) EXPECT_TRUE(p.isProtectedFolder(shortName)) << shortName;
+
+    for (const std::string& f : {dir.path(), dir.path() + "Halcyra Soft\\Karvelo\\", programFiles + "\\Halcyra Soft",
+                                 programs + "\\Karvelo", desktop + "\\Stuff"})
+        EXPECT_FALSE(p.isProtectedFolder(f)) << f;
+}
+
+TEST(Win32UninstallPlatform, PumpEventsDispatchesPendingMessages) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = countingProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KarveloPumpTest";
+    ::RegisterClassA(&wc);
+    HWND w = ::CreateWindowA("KarveloPumpTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 3; ++i) ::PostMessageA(w, WM_APP, 0, 0);
+    Win32UninstallPlatform p;
+    p.pumpEvents();
+    EXPECT_EQ(::GetWindowLongPtrA(w, GWLP_USERDATA), 3);
+    ::DestroyWindow(w);
+}
