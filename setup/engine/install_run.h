@@ -41,7 +41,13 @@ inline constexpr const char* ExtractionFailedMessage =
     "please ensure you run the installer with administrator\r"
     "privileges (right click and select Run as administrator).";
 
-// Installs the compiled-in payload (productManifest()).
+// Installs the compiled-in payload (productManifest()). Runs synchronously on the
+// window's thread. Failures it recovers from end on page 2 (destination) after a
+// message; an empty confirmedDestination only shows EmptyDestinationMessage and
+// leaves the wizard where it is. Any other failure (a folder under the install
+// folder, the desktop shortcut, writing "Uninstall.txt", a registry value) is thrown
+// as SetupError with the message to show: the caller hands it to the top-level
+// handler and the wizard stays on page 6.
 void runInstall(InstallState& state, SetupPlatform& platform, InstallWizard& wizard);
 // Installs the given manifest (tests and tools).
 void runInstall(InstallState& state, SetupPlatform& platform, InstallWizard& wizard,
