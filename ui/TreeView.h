@@ -1,0 +1,169 @@
+// The tree-view control with node objects, over the real comctl32 tree-view.
+//
+// Every item's lParam is its TTreeNode; the node is freed when the control
+// deletes the item (TVN_DELETEITEM), after the virtual Delete hook has run.
+// Images are asked lazily: items carry I_IMAGECALLBACK and TVN_GETDISPINFO is
+// answered through GetImageIndex / GetSelectedIndex.
+//
+// The tree may live in any parent window: when the parent is not one of ours,
+// its WM_NOTIFY messages for the tree are reflected by a subclass.
+#pragma once
+
+#include "ui/Menus.h"
+#include "ui/Window.h"
+
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+class TCustomTreeView;
+
+enum : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = unsigned;
+TShiftState KeyboardShiftState() noexcept;
+
+class TTreeNode {
+public:
+    explicit TTreeNode(TCustomTreeView* owner) noexcept : Owner(owner) {}
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+
+    TCustomTreeView* const Owner;
+    HTREEITEM ItemId = nullptr;
+    void* Data = nullptr;
+    // Cached image indexes; the control asks for them on first display.
+    int ImageIndex = 0;
+    int SelectedIndex = 0;
+
+    std::string Text() const;
+    void SetText(const std::string& text);
+    bool HasChildren() const;  // the expand button
+    void SetHasChildren(bool on);
+    // Overlay image 0-based (-1 for none) and the ghosted look.
+    void SetOverlayIndex(int index);
+    int OverlayIndex() const;
+    void SetCut(bool on);
+    bool Cut() const;
+
+    TTreeNode* Parent() const;
+    TTreeNode* GetFirstChild() const;
+    TTreeNode* GetNextSibling() const;
+    TTreeNode* GetPrevSibling() const;
+    int Count() const;  // direct children
+    int Level() const;
+    bool HasAsParent(const TTreeNode* ancestor) const;
+
+    bool Expanded() const;
+    void Expand(bool recurse);
+    void Collapse(bool recurse);
+    bool Selected() const;
+    void Select();
+    void MakeVisible();
+    bool EditText();
+    RECT DisplayRect(bool textOnly) const;
+    // Deletes this node with its subtree, or only the children.
+    void Delete();
+    void DeleteChildren();
+
+private:
+    UINT state(UINT mask) const;
+    void setState(UINT state, UINT mask);
+};
+
+class TCustomTreeView : public Window {
+public:
+    using TNodeEvent = std::function<void(TTreeNode*)>;
+    using TNodeAllowEvent = std::function<void(TTreeNode*, bool& allow)>;
+
+    TCustomTreeView() = default;
+    ~TCustomTreeView() override;
+
+    // Creates the control as a child of `parent` (ours or anybody's) at `bounds`.
+    void CreateTree(HWND parent, Bounds bounds);
+
+    TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+    TTreeNode* NodeFromItem(HTREEITEM item) const;
+    TTreeNode* TopNode() const;  // the first top-level node
+    TTreeNode* Selected() const;
+    void SetSelected(TTreeNode* node);
+    TTreeNode* GetNodeAt(int x, int y) const;
+    bool IsEditing() const;
+    int NodeCount() const;
+    void ClearNodes();
+    // Sorts the node's children (all top-level nodes for none) with `compare`.
+    void SortChildren(TTreeNode* node, const std::function<int(TTreeNode*, TTreeNode*)>& compare, bool recurse);
+    // Redraw is suspended while the count is above zero.
+    void BeginUpdate();
+    void EndUpdate();
+
+    void SetImages(HIMAGELIST images);
+    HIMAGELIST Images() const noexcept { return images_; }
+
+    bool ReadOnly() const noexcept { return readOnly_; }
+    void SetReadOnly(bool on);
+    bool ShowRoot = false;       // lines at the root; read at creation
+    bool ShowButtons = true;
+    bool ShowLines = true;
+    bool HideSelection = true;
+    TPopupMenu* PopupMenu = nullptr;
+
+    TNodeEvent OnChange;
+    TNodeAllowEvent OnChanging;
+    TNodeAllowEvent OnExpanding;
+    TNodeEvent OnExpanded;
+    TNodeAllowEvent OnCollapsing;
+    TNodeEvent OnCollapsed;
+    TNodeAllowEvent OnEditing;
+    std::function<void(TTreeNode*, std::string& text)> OnEdited;
+    TNodeEvent OnDeletion;
+    TNodeEvent OnGetImageIndex;
+    TNodeEvent OnGetSelectedIndex;
+    std::function<void(WORD& key, TShiftState shift)> OnKeyDown;
+    // The framework's own custom draw; while either is set the control's
+    // custom-draw notifications go to them.
+    std::function<void(NMTVCUSTOMDRAW&, bool& defaultDraw)> OnCustomDraw;
+    std::function<void(TTreeNode*, NMTVCUSTOMDRAW&, bool& defaultDraw)> OnCustomDrawItem;
+
+protected:
+    // Style bits of the control; derived classes add or clear their own.
+    virtual DWORD TreeStyle() const;
+    // After the window exists / before it goes.
+    virtual void CreateWnd() {}
+    virtual void DestroyWnd();
+
+    virtual bool CanExpand(TTreeNode* node);
+    virtual void Expand(TTreeNode* node);
+    virtual bool CanCollapse(TTreeNode* node);
+    virtual void Collapse(TTreeNode* node);
+    virtual bool CanChange(TTreeNode* node);
+    virtual void Change(TTreeNode* node);
+    virtual bool CanEdit(TTreeNode* node);
+    // End of a label edit with the new text (never called when cancelled).
+    virtual void Edit(TTreeNode* node, std::string text);
+    virtual void Delete(TTreeNode* node);
+    virtual void GetImageIndex(TTreeNode* node);
+    virtual void GetSelectedIndex(TTreeNode* node);
+    virtual void KeyDown(WORD& key, TShiftState shift);
+    // The framework's custom draw; true when it handled the notification.
+    virtual bool DoCustomDraw(NMTVCUSTOMDRAW& cd, LRESULT& result);
+
+    bool CNNotify(NMHDR& n, LRESULT& result) override;
+    void WndProc(TMessage& m) override;
+    void HandleDestroyed() override;
+
+    void SetStyleBit(DWORD bit, bool on);
+
+private:
+    static LRESULT CALLBACK ParentSubclass(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR ref);
+    static LRESULT CALLBACK EditSubclass(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR ref);
+
+    HWND subclassedParent_ = nullptr;
+    HIMAGELIST images_ = nullptr;
+    bool readOnly_ = false;
+    int updateCount_ = 0;
+};
+
+}  // namespace ui
