@@ -2,7 +2,6 @@
 
 #include "shellpicker/UPTShellUtils.h"
 
-#include <windowsx.h>
 
 namespace shellpicker {
 
@@ -182,7 +181,7 @@ void TPTCustomTreeView::WndProc(ui::TMessage& m) {
         rightClickHandled_ = false;
         m.Result = 0;
         if (handled || Selected()) return;
-        POINT pt{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+        POINT pt{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
         if (pt.x == -1 && pt.y == -1) {
             KeyboardContextMenu();
         } else {

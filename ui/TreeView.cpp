@@ -2,6 +2,7 @@
 
 #include "ui/Application.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace ui {
@@ -132,7 +133,8 @@ bool TTreeNode::EditText() {
 
 RECT TTreeNode::DisplayRect(bool textOnly) const {
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = ItemId;
+    HTREEITEM item = ItemId;
+    std::memcpy(&r, &item, sizeof item);  // the item goes in, the rectangle comes out
     if (!::SendMessageA(treeOf(this), TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&r))) r = RECT{};
     return r;
 }
@@ -218,6 +220,11 @@ void TCustomTreeView::SetImages(HIMAGELIST images) {
 }
 
 TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text) {
+    return AddChild(parent, text, -1, 0, 0);
+}
+
+TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text, int hasChildren, UINT state,
+                                     UINT stateMask) {
     auto* node = new TTreeNode(this);
     TVINSERTSTRUCTA ins{};
     ins.hParent = parent ? parent->ItemId : TVI_ROOT;
@@ -227,6 +234,15 @@ TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text)
     ins.item.lParam = reinterpret_cast<LPARAM>(node);
     ins.item.iImage = I_IMAGECALLBACK;
     ins.item.iSelectedImage = I_IMAGECALLBACK;
+    if (hasChildren >= 0) {
+        ins.item.mask |= TVIF_CHILDREN;
+        ins.item.cChildren = hasChildren;
+    }
+    if (stateMask) {
+        ins.item.mask |= TVIF_STATE;
+        ins.item.state = state;
+        ins.item.stateMask = stateMask;
+    }
     node->ItemId = reinterpret_cast<HTREEITEM>(::SendMessageA(Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
     if (!node->ItemId) {
         delete node;
@@ -259,7 +275,7 @@ TTreeNode* TCustomTreeView::GetNodeAt(int x, int y) const {
                                                                                                   : nullptr;
 }
 
-bool TCustomTreeView::IsEditing() const { return Handle() && TreeView_GetEditControl(Handle()) != nullptr; }
+bool TCustomTreeView::IsEditing() const { return editing_; }
 int TCustomTreeView::NodeCount() const { return Handle() ? static_cast<int>(TreeView_GetCount(Handle())) : 0; }
 void TCustomTreeView::ClearNodes() {
     if (Handle()) TreeView_DeleteAllItems(Handle());
@@ -397,6 +413,7 @@ bool TCustomTreeView::CNNotify(NMHDR& n, LRESULT& result) {
         auto& di = reinterpret_cast<NMTVDISPINFOA&>(n);
         bool allow = CanEdit(nodeOf(di.item));
         result = !allow;
+        editing_ = allow;
         if (allow)
             if (HWND edit = TreeView_GetEditControl(Handle()))
                 ::SetWindowSubclass(edit, EditSubclass, 1, 0);
@@ -404,6 +421,7 @@ bool TCustomTreeView::CNNotify(NMHDR& n, LRESULT& result) {
     }
     case TVN_ENDLABELEDITA: {
         auto& di = reinterpret_cast<NMTVDISPINFOA&>(n);
+        editing_ = false;
         if (di.item.pszText) Edit(nodeOf(di.item), di.item.pszText);
         result = FALSE;  // Edit has set the text itself
         return true;

@@ -85,12 +85,15 @@ public:
     void CreateTree(HWND parent, Bounds bounds);
 
     TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+    // With the expand button (0/1; -1 leaves the control's default) and state bits
+    // set in the same insertion.
+    TTreeNode* AddChild(TTreeNode* parent, const std::string& text, int hasChildren, UINT state, UINT stateMask);
     TTreeNode* NodeFromItem(HTREEITEM item) const;
     TTreeNode* TopNode() const;  // the first top-level node
     TTreeNode* Selected() const;
     void SetSelected(TTreeNode* node);
     TTreeNode* GetNodeAt(int x, int y) const;
-    bool IsEditing() const;
+    bool IsEditing() const;  // a label edit is open
     int NodeCount() const;
     void ClearNodes();
     // Sorts the node's children (all top-level nodes for none) with `compare`.
@@ -163,6 +166,7 @@ private:
     HWND subclassedParent_ = nullptr;
     HIMAGELIST images_ = nullptr;
     bool readOnly_ = false;
+    bool editing_ = false;
     int updateCount_ = 0;
 };
 

@@ -1,0 +1,868 @@
+#include "shellpicker/UPTShellControls.h"
+
+#include "shellpicker/UPTShellStrings.h"
+#include "shellpicker/core/ShortCut.h"
+#include "ui/Application.h"
+#include "ui/Form.h"
+
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace shellpicker {
+
+namespace {
+
+const USHORT kEmptyList = 0;
+LPCITEMIDLIST emptyList() { return reinterpret_cast<LPCITEMIDLIST>(&kEmptyList); }
+
+// Restores the process error mode on every path.
+class ErrorModeGuard {
+public:
+    ErrorModeGuard() noexcept : old_(::SetErrorMode(SEM_FAILCRITICALERRORS)) {}
+    ~ErrorModeGuard() { ::SetErrorMode(old_); }
+private:
+    UINT old_;
+};
+
+class UpdateGuard {
+public:
+    explicit UpdateGuard(ui::TCustomTreeView& t) : t_(t) { t_.BeginUpdate(); }
+    ~UpdateGuard() { t_.EndUpdate(); }
+private:
+    ui::TCustomTreeView& t_;
+};
+
+std::string trimBlanks(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+// ---- default keys ------------------------------------------------------------------
+
+core::ShortCut DefaultKeyShortCut(TPTDefaultKey key) {
+    static const std::array<core::ShortCut, 7> table = [] {
+        static constexpr UINT ids[] = {IDS_PT_KEY_SELECTALL, IDS_PT_KEY_DELETE, IDS_PT_KEY_COPY, IDS_PT_KEY_CUT,
+                                       IDS_PT_KEY_PASTE,     IDS_PT_KEY_REFRESH, IDS_PT_KEY_RENAME};
+        std::array<core::ShortCut, 7> t{};
+        for (size_t i = 0; i < t.size(); ++i) t[i] = core::TextToShortCut(LoadStr(ids[i]));
+        return t;
+    }();
+    return table[static_cast<size_t>(key)];
+}
+
+// ---- TPTShTreeData -----------------------------------------------------------------
+
+TPTShTreeData::TPTShTreeData(TPTCustomShellTree* tree, TPTShTreeData* parent, LPCITEMIDLIST relative)
+    : Tree(tree), Parent(parent), rel_(CopyIdList(nullptr, relative)) {}
+
+std::unique_ptr<TPTShTreeData> TPTShTreeData::MakeRoot(TPTCustomShellTree* tree, LPCITEMIDLIST absolute,
+                                                       IShellFolder* folder) {
+    const core::Byte* last = core::idListLastItem(bytes(absolute));
+    UniqueIdList rel(last ? pidl(core::copyIdListHead(ShellIdListAllocator(), last, 1)) : CopyIdList(nullptr, nullptr));
+    auto d = std::make_unique<TPTShTreeData>(tree, nullptr, rel.get());
+    d->abs_.reset(CopyIdList(nullptr, absolute));
+    d->folder_ = folder;
+    return d;
+}
+
+TPTShTreeData::~TPTShTreeData() = default;
+
+LPCITEMIDLIST TPTShTreeData::AbsIdList() {
+    if (!abs_ && Parent) {
+        LPCITEMIDLIST parentAbs = Parent->AbsIdList();
+        if (parentAbs) abs_.reset(ConcatIdLists(nullptr, parentAbs, rel_.get()));
+    }
+    return abs_.get();
+}
+
+IShellFolder* TPTShTreeData::ParentFolder() {
+    if (Parent) return Parent->Folder();
+    // The root's parent is bound anew on every request.
+    UniqueIdList parentList, last;
+    if (FAILED(BindToParent(abs_.get(), rootParent_, parentList, last))) rootParent_.Reset();
+    return rootParent_.Get();
+}
+
+IShellFolder* TPTShTreeData::Folder() {
+    if (folder_) return folder_.Get();
+    if (!AbsIdList()) {
+        DesktopFolder(folder_);
+        return folder_.Get();
+    }
+    if (IShellFolder* parent = ParentFolder()) {
+        if (FAILED(parent->BindToObject(rel_.get(), nullptr, IID_IShellFolder,
+                                        reinterpret_cast<void**>(folder_.ReleaseAndGetAddressOf()))))
+            folder_.Reset();
+    }
+    return folder_.Get();
+}
+
+bool TPTShTreeData::CanRename() {
+    LPCITEMIDLIST abs = AbsIdList();
+    if (IsRoot() || !abs || abs->mkid.cb == 0) return false;
+    IShellFolder* parent = ParentFolder();
+    if (!parent) return false;
+    SFGAOF attrs = kCanRenameMask;
+    LPCITEMIDLIST items[] = {rel_.get()};
+    return SUCCEEDED(parent->GetAttributesOf(1, items, &attrs)) && (attrs & SFGAO_CANRENAME);
+}
+
+std::string TPTShTreeData::Path() {
+    LPCITEMIDLIST abs = AbsIdList();
+    char buf[MAX_PATH] = "";
+    if (!abs || !::SHGetPathFromIDListA(abs, buf)) return {};
+    return buf;
+}
+
+void TPTShTreeData::SetRelIdList(LPCITEMIDLIST relative) {
+    rel_.reset(CopyIdList(nullptr, relative));
+    abs_.reset();
+    folder_.Reset();
+    AbsIdList();
+}
+
+void TPTShTreeData::Invalidate() {
+    abs_.reset();
+    folder_.Reset();
+}
+
+// ---- construction and window life --------------------------------------------------
+
+TPTCustomShellTree::TPTCustomShellTree() {
+    baseFolder_.OnChange = [this] { baseFolderChanged(); };
+    selectedFolder_.OnChange = [this] { selectedFolderChanged(); };
+    delayTimer_.OneShot = true;
+    delayTimer_.OnTimer = [this] { DelayTimerFired(); };
+    ShowRoot = false;
+    // The system's small-icon list, shared and never destroyed by the tree.
+    SetImages(SysImageList(0));
+}
+
+TPTCustomShellTree::~TPTCustomShellTree() {
+    delayTimer_.SetEnabled(false);
+    // Destroy the window while the node data can still be freed by this class.
+    Destroy();
+}
+
+void TPTCustomShellTree::Create(HWND parent, ui::Bounds bounds) { CreateTree(parent, bounds); }
+
+DWORD TPTCustomShellTree::TreeStyle() const {
+    DWORD s = TPTCustomTreeView::TreeStyle();
+    if (!HasOption(ptstoOleDrag)) s |= TVS_DISABLEDRAGDROP;
+    return s;
+}
+
+void TPTCustomShellTree::CreateWnd() {
+    destroying_ = false;
+    if (HasOption(ptstoOleDrop)) RegisterDropTarget();
+    if (HasOption(ptstoAutoFill) && NodeCount() == 0) ::PostMessageA(Handle(), WM_PT_AUTOFILL, 0, 0);
+}
+
+void TPTCustomShellTree::DestroyWnd() {
+    destroying_ = true;
+    UpdateGuard update(*this);
+    deleteAllNodes();
+    SyncLock lock(*this);
+    RevokeDropTarget();
+    StopWatching();
+}
+
+void TPTCustomShellTree::deleteAllNodes() {
+    SyncLock lock(*this);
+    SetSelected(nullptr);
+    ClearNodes();
+    lastInserted_ = nullptr;
+}
+
+void TPTCustomShellTree::SetOptions(TPTShellTreeOptions options) {
+    TPTShellTreeOptions changed = options_ ^ options;
+    options_ = options;
+    if (!Handle()) return;
+    if (changed & ptsto(ptstoOleDrop)) {
+        if (HasOption(ptstoOleDrop)) RegisterDropTarget();
+        else RevokeDropTarget();
+    }
+    SetStyleBit(TVS_DISABLEDRAGDROP, !HasOption(ptstoOleDrag));
+    if (changed & ptsto(ptstoDynamicRefresh)) {
+        if (HasOption(ptstoDynamicRefresh)) StartWatching();
+        else StopWatching();
+    }
+}
+
+// ---- locations -----------------------------------------------------------------------
+
+void TPTCustomShellTree::baseFolderChanged() {
+    selectedFolder_.Clear();
+    if (HasOption(ptstoAutoFill) && Handle()) {
+        immediateSync_ = true;
+        Fill();
+    }
+}
+
+void TPTCustomShellTree::selectedFolderChanged() {
+    if (NodeCount() > 0) SelectIdList(selectedFolder_.IdList());
+}
+
+void TPTCustomShellTree::SetSelectedFolder(const TPTShellLocator* value) {
+    if (syncLock_ > 0) return;
+    selectedFolder_.Assign(value);
+}
+
+std::string TPTCustomShellTree::SelectedPath() {
+    TPTShTreeData* d = DataOf(Selected());
+    return d ? d->Path() : std::string();
+}
+
+HWND TPTCustomShellTree::OwnerWindow() const {
+    if (DragHoverCount > 0 || !Handle()) return nullptr;
+    HWND top = ::GetAncestor(Handle(), GA_ROOT);
+    return dynamic_cast<ui::Form*>(ui::Window::FromHandle(top)) ? top : nullptr;
+}
+
+void TPTCustomShellTree::RestartDelayTimer(int tag, UINT ms) {
+    delayTimer_.SetEnabled(false);
+    delayTag_ = tag;
+    delayTimer_.SetInterval(ms);
+    delayTimer_.SetEnabled(true);
+}
+
+void TPTCustomShellTree::DelayTimerFired() {
+    delayTimer_.SetEnabled(false);
+    if (delayTag_ == kDelaySync) {
+        if (TPTShTreeData* d = DataOf(Selected())) {
+            SyncLock lock(*this);
+            selectedFolder_.SetIdList(d->AbsIdList());
+        }
+    } else if (delayTag_ == kDelayRefresh) {
+        Refresh();
+    }
+    delayTag_ = kDelayNone;
+}
+
+void TPTCustomShellTree::RunPendingRefresh() {
+    if (!refreshPending_) return;
+    refreshPending_ = false;
+    Refresh();
+}
+
+// ---- filling ---------------------------------------------------------------------------
+
+DWORD TPTCustomShellTree::enumFlags() const {
+    DWORD f = SHCONTF_FOLDERS;
+    if (HasOption(ptstoShowHidden)) f |= SHCONTF_INCLUDEHIDDEN;
+    if (HasOption(ptstoIncludeNonFolders)) f |= SHCONTF_NONFOLDERS;
+    return f;
+}
+
+void TPTCustomShellTree::Fill() {
+    if (busy_ || IsEditing()) {
+        refreshPending_ = true;
+        return;
+    }
+    {
+        HourGlass wait;
+        deleteAllNodes();
+        ComPtr<IShellFolder> root;
+        LPCITEMIDLIST base = baseFolder_.IdList();
+        HRESULT hr = base ? BindToFolder(base, root) : DesktopFolder(root);
+        OleCheck(hr);
+        try {
+            FillNode(root.Get(), nullptr);
+        } catch (const EAbort&) {
+            // The root could not be enumerated: it stays, with its button.
+        }
+        if (selectedFolder_.IdList()) SelectIdList(selectedFolder_.IdList());
+        else if (TTreeNode* first = TopNode()) SetSelected(first);
+        if (delayTimer_.Enabled()) DelayTimerFired();
+    }
+    if (HasOption(ptstoDynamicRefresh)) StartWatching();
+}
+
+void TPTCustomShellTree::FillNode(IShellFolder* folder, TTreeNode* node) {
+    DoFillStart();
+    struct Complete {
+        TPTCustomShellTree* t;
+        ~Complete() { t->DoFillComplete(); }
+    } complete{this};
+    ErrorModeGuard errorMode;
+
+    UniqueIdList parentAbs;
+    bool rootMade = false;
+    if (node) {
+        TPTShTreeData* d = DataOf(node);
+        parentAbs.reset(d && d->Parent ? ConcatIdLists(nullptr, d->Parent->AbsIdList(), d->RelIdList())
+                                       : CopyIdList(nullptr, d ? d->AbsIdList() : nullptr));
+    } else {
+        LPCITEMIDLIST base = baseFolder_.IdList();
+        if (base) parentAbs.reset(CopyIdList(nullptr, base));
+        LPCITEMIDLIST shown = base ? base : emptyList();
+        node = AddChild(nullptr, RootDisplayName(shown));
+        node->ImageIndex = SysIconIndex(shown, SHGFI_SMALLICON);
+        node->SelectedIndex = SysIconIndex(shown, SHGFI_SMALLICON | SHGFI_OPENICON);
+        node->Data = TPTShTreeData::MakeRoot(this, shown, folder).release();
+        DoInsertItem(node);
+        rootMade = true;
+    }
+
+    ComPtr<IEnumIDList> items;
+    HRESULT hr = folder ? folder->EnumObjects(OwnerWindow(), enumFlags(), items.GetAddressOf()) : E_FAIL;
+    if (FAILED(hr) || !items) {
+        node->SetHasChildren(true);  // so the user can try again, e.g. after inserting a medium
+        throw EAbort();
+    }
+    for (;;) {
+        LPITEMIDLIST raw = nullptr;
+        hr = items->Next(1, &raw, nullptr);
+        if (hr != S_OK) break;
+        UniqueIdList item(raw);
+        HRESULT added = AddItem(folder, parentAbs.get(), item.get(), node);
+        if (FAILED(added)) throw EOleSysError(added);
+    }
+    if (!node->GetFirstChild()) node->SetHasChildren(false);
+    if (hr != S_FALSE) {
+        if (hr == E_FAIL) throw EAbort();
+        throw EOleSysError(hr);
+    }
+    SortChildren(node);
+    if (rootMade) node->Expand(false);
+}
+
+HRESULT TPTCustomShellTree::AddItem(IShellFolder* folder, LPCITEMIDLIST parentAbs, LPCITEMIDLIST item,
+                                    TTreeNode* parent) {
+    if (!item) return S_OK;
+    SFGAOF attrs = kItemAttributeMask;
+    HRESULT hr = folder->GetAttributesOf(1, &item, &attrs);
+    if (FAILED(hr)) return hr;
+    bool qualifies = HasOption(ptstoVirtualFolders) || (attrs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR));
+    if (!qualifies || !AllowAddItem(folder, parentAbs, attrs, item)) return S_OK;
+
+    bool button = HasOption(ptstoIncludeNonFolders)
+                      ? (attrs & (SFGAO_FOLDER | SFGAO_HASSUBFOLDER)) != 0
+                      : (attrs & (SFGAO_FOLDER | SFGAO_HASSUBFOLDER)) == (SFGAO_FOLDER | SFGAO_HASSUBFOLDER);
+    UINT state = 0;
+    if (attrs & SFGAO_SHARE) state |= INDEXTOOVERLAYMASK(1);
+    else if (attrs & SFGAO_LINK) state |= INDEXTOOVERLAYMASK(2);
+    if (attrs & SFGAO_HIDDEN) state |= TVIS_CUT;
+    TTreeNode* node = AddChild(parent, DisplayNameOf(folder, item, DisplayNameKind::InFolder), button ? 1 : 0, state,
+                               TVIS_OVERLAYMASK | TVIS_CUT);
+    node->Data = new TPTShTreeData(this, DataOf(parent), item);
+    DoInsertItem(node);
+    return S_OK;
+}
+
+bool TPTCustomShellTree::AllowAddItem(IShellFolder* folder, LPCITEMIDLIST parentAbs, ULONG attributes,
+                                      LPCITEMIDLIST item) {
+    bool allow = true;
+    if (OnAddItem) OnAddItem(this, folder, parentAbs, item, attributes, allow);
+    return allow;
+}
+
+void TPTCustomShellTree::DoInsertItem(TTreeNode* node) {
+    lastInserted_ = node;
+    if (OnInsertItem) OnInsertItem(this, node);
+}
+
+void TPTCustomShellTree::DoFillStart() { if (OnFillStart) OnFillStart(this); }
+void TPTCustomShellTree::DoFillComplete() { if (OnFillComplete) OnFillComplete(this); }
+
+void TPTCustomShellTree::SortChildren(TTreeNode* node) {
+    auto byShellOrder = [](TTreeNode* a, TTreeNode* b) {
+        TPTShTreeData *da = DataOf(a), *db = DataOf(b);
+        if (!da || !db) return 0;
+        IShellFolder* f = da->ParentFolder();
+        if (!f) return 0;
+        HRESULT hr = f->CompareIDs(0, da->RelIdList(), db->RelIdList());
+        return SUCCEEDED(hr) ? static_cast<int>(static_cast<short>(HRESULT_CODE(hr))) : 0;
+    };
+    TCustomTreeView::SortChildren(node, byShellOrder, node == nullptr);
+}
+
+TTreeNode* TPTCustomShellTree::RootNode() const {
+    for (TTreeNode* n = TopNode(); n; n = n->GetNextSibling())
+        if (n->Data) return n;
+    return nullptr;
+}
+
+TTreeNode* TPTCustomShellTree::FindChild(TTreeNode* node, LPCITEMIDLIST relative) const {
+    if (!node) return RootNode();
+    for (TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) {
+        TPTShTreeData* d = DataOf(c);
+        if (!d) continue;
+        IShellFolder* f = d->ParentFolder();
+        if (f && f->CompareIDs(0, d->RelIdList(), relative) == 0) return c;
+    }
+    return nullptr;
+}
+
+bool TPTCustomShellTree::CanExpand(TTreeNode* node) {
+    if (expansionBlocked_) return false;
+    if (!TPTCustomTreeView::CanExpand(node)) return false;
+    try {
+        FillOnDemand(node);
+    } catch (const EAbort&) {
+        return false;
+    }
+    return true;
+}
+
+void TPTCustomShellTree::FillOnDemand(TTreeNode* node) {
+    TPTShTreeData* d = DataOf(node);
+    if (!d || node->GetFirstChild() || !node->HasChildren()) return;
+    HourGlass wait;
+    FillNode(d->Folder(), node);
+}
+
+void TPTCustomShellTree::GetImageIndex(TTreeNode* node) {
+    if (node->ImageIndex == 0)
+        if (TPTShTreeData* d = DataOf(node)) node->ImageIndex = SysIconIndex(d->AbsIdList(), SHGFI_SMALLICON);
+    TPTCustomTreeView::GetImageIndex(node);
+}
+
+void TPTCustomShellTree::GetSelectedIndex(TTreeNode* node) {
+    if (node->SelectedIndex == 0)
+        if (TPTShTreeData* d = DataOf(node))
+            node->SelectedIndex = SysIconIndex(d->AbsIdList(), SHGFI_SMALLICON | SHGFI_OPENICON);
+    TPTCustomTreeView::GetSelectedIndex(node);
+}
+
+// ---- selection -------------------------------------------------------------------------
+
+void TPTCustomShellTree::syncSelectedFolder(TTreeNode* node) {
+    if (TPTShTreeData* d = DataOf(node)) {
+        SyncLock lock(*this);
+        selectedFolder_.SetIdList(d->AbsIdList());
+    }
+}
+
+void TPTCustomShellTree::Change(TTreeNode* node) {
+    if (syncLock_ > 0) {
+        if (TPTShTreeData* d = DataOf(node)) selectedFolder_.SetIdList(d->AbsIdList());
+        return;
+    }
+    TPTCustomTreeView::Change(node);
+    if (!DataOf(node)) return;
+    // No shell list is ever linked here, so every change syncs at once.
+    syncSelectedFolder(node);
+    immediateSync_ = false;
+}
+
+void TPTCustomShellTree::SelectIdList(LPCITEMIDLIST absolute) {
+    if (syncLock_ > 0) return;
+    immediateSync_ = true;
+    TPTIdListArray base(baseFolder_.IdList());
+    TPTIdListArray target(absolute);
+    int b = base.Count(), t = target.Count();
+    TTreeNode* node = RootNode();
+    {
+        UpdateGuard update(*this);
+        if (!node) return;
+        if (t == 0) {
+            SetSelected(node);
+        } else if (b >= t) {
+            SetSelected(node);
+            node->Expand(false);
+        } else {
+            node->Expand(false);
+            for (int i = b; i < t; ++i) {
+                LPCITEMIDLIST item = target.Item(i);
+                TTreeNode* child = FindChild(node, item);
+                if (!child) {
+                    // Hidden or filtered elements are added on demand.
+                    TPTShTreeData* d = DataOf(node);
+                    lastInserted_ = nullptr;
+                    HRESULT hr = d && d->Folder() ? AddItem(d->Folder(), d->AbsIdList(), item, node) : E_FAIL;
+                    child = SUCCEEDED(hr) && lastInserted_ && lastInserted_->Parent() == node ? lastInserted_ : nullptr;
+                    if (!child) {
+                        ::MessageBeep(0xFFFFFFFF);
+                        break;
+                    }
+                }
+                if (i < t - 1) child->Expand(false);
+                node = child;
+            }
+            SetSelected(node);
+        }
+    }
+    if (TTreeNode* sel = Selected()) sel->MakeVisible();
+}
+
+void TPTCustomShellTree::SelectParent(int levels) {
+    TTreeNode* sel = Selected();
+    if (!sel || sel == RootNode()) return;
+    TTreeNode* target = sel;
+    for (int i = 0; i < levels; ++i) {
+        TTreeNode* p = target->Parent();
+        if (!p) break;
+        target = p;
+    }
+    immediateSync_ = true;
+    SetSelected(target);
+}
+
+void TPTCustomShellTree::Delete(TTreeNode* node) {
+    TPTShTreeData* d = DataOf(node);
+    if (lastInserted_ == node) lastInserted_ = nullptr;
+    if (d && OnDeleteItem) OnDeleteItem(this, node, d);
+    delete d;
+    node->Data = nullptr;
+    TPTCustomTreeView::Delete(node);
+}
+
+// ---- refresh ---------------------------------------------------------------------------
+
+void TPTCustomShellTree::Refresh() {
+    if (busy_ || IsEditing()) {
+        refreshPending_ = true;
+        return;
+    }
+    if (NodeCount() == 0) {
+        Fill();
+        return;
+    }
+    HourGlass wait;
+    DoFillStart();
+    struct Complete {
+        TPTCustomShellTree* t;
+        ~Complete() { t->DoFillComplete(); }
+    } complete{this};
+    TTreeNode* reselect = nullptr;
+    {
+        SyncLock lock(*this);
+        reselect = Selected();
+        SetSelected(nullptr);
+        UpdateGuard update(*this);
+        if (TTreeNode* top = TopNode()) resync(top, reselect);
+    }
+    immediateSync_ = true;
+    if (reselect) SetSelected(reselect);
+}
+
+void TPTCustomShellTree::resync(TTreeNode* node, TTreeNode*& reselect) {
+    TTreeNode* first = node->GetFirstChild();
+    if (!first && node->HasChildren()) return;  // children never read
+    TPTShTreeData* d = DataOf(node);
+    IShellFolder* folder = d ? d->Folder() : nullptr;
+    if (!folder) return;
+
+    int count = node->Count();
+    TPTPidlList existing;
+    existing.SetCapacity(count);
+    existing.SetFolder(folder);
+    for (TTreeNode* c = first; c; c = c->GetNextSibling())
+        if (TPTShTreeData* cd = DataOf(c)) existing.AddPidl(const_cast<LPITEMIDLIST>(cd->RelIdList()), c);
+    existing.SetSorted(true);
+
+    TPTPidlList found;
+    found.SetOwned(true);
+    found.SetCapacity(count);
+    {
+        ErrorModeGuard errorMode;
+        ComPtr<IEnumIDList> items;
+        if (SUCCEEDED(folder->EnumObjects(OwnerWindow(), enumFlags(), items.GetAddressOf())) && items) {
+            for (LPITEMIDLIST raw = nullptr; items->Next(1, &raw, nullptr) == S_OK; raw = nullptr) {
+                UniqueIdList item(raw);
+                found.AddPidl(item.get(), nullptr);
+                item.release();
+            }
+        }
+    }
+
+    for (int i = found.Count() - 1; i >= 0; --i) {
+        int at;
+        if (existing.Find(bytes(found.Pidl(i)), at)) {
+            existing.Delete(at);
+            found.Delete(i);
+        }
+    }
+    for (int i = existing.Count() - 1; i >= 0; --i) {
+        auto* gone = static_cast<TTreeNode*>(existing.Object(i));
+        if (reselect && (reselect == gone || reselect->HasAsParent(gone))) reselect = node;
+        existing.Delete(i);
+        gone->Delete();
+    }
+    for (int i = 0; i < found.Count(); ++i) AddItem(folder, d->AbsIdList(), found.Pidl(i), node);
+    if (found.Count() > 0) SortChildren(node);
+    node->SetHasChildren(node->GetFirstChild() != nullptr);
+
+    for (TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) resync(c, reselect);
+}
+
+// ---- rename ------------------------------------------------------------------------------
+
+bool TPTCustomShellTree::CanEdit(TTreeNode* node) {
+    TPTShTreeData* d = DataOf(node);
+    if (!d) return TPTCustomTreeView::CanEdit(node);
+    if (!d->CanRename() || !TPTCustomTreeView::CanEdit(node)) return false;
+    if (HWND edit = TreeView_GetEditControl(Handle()))
+        ::SetWindowTextA(edit, DisplayNameOf(d->ParentFolder(), d->RelIdList(), DisplayNameKind::ForEditing).c_str());
+    return true;
+}
+
+void TPTCustomShellTree::invalidateSubtree(TTreeNode* node) {
+    for (TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) {
+        if (TPTShTreeData* d = DataOf(c)) d->Invalidate();
+        invalidateSubtree(c);
+    }
+}
+
+void TPTCustomShellTree::Edit(TTreeNode* node, std::string text) {
+    TPTShTreeData* d = DataOf(node);
+    if (!d) {
+        TPTCustomTreeView::Edit(node, std::move(text));
+        return;
+    }
+    std::string name = trimBlanks(text);
+    if (OnEdited) OnEdited(node, name);
+    {
+        HourGlass wait;
+        skipNextNotification_ = true;
+        SyncLock lock(*this);
+        std::wstring wide(MAX_PATH + 1, L'\0');
+        int n = ::MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), MAX_PATH);
+        if (n == 0) wide[MAX_PATH] = L'\0';
+        UniqueIdList renamed;
+        IShellFolder* parent = d->ParentFolder();
+        HRESULT hr = parent ? parent->SetNameOf(OwnerWindow(), d->RelIdList(), wide.c_str(), 32, renamed.put()) : E_FAIL;
+        if (SUCCEEDED(hr)) {
+            if (renamed) {
+                invalidateSubtree(node);
+                node->SetText(DisplayNameOf(parent, renamed.get(), DisplayNameKind::InFolder));
+                d->SetRelIdList(renamed.get());
+                selectedFolder_.SetIdList(d->AbsIdList());
+            } else {
+                node->SetText(DisplayNameOf(parent, d->RelIdList(), DisplayNameKind::InFolder));
+            }
+            if (TTreeNode* p = node->Parent()) SortChildren(p);
+        }
+    }
+    RunPendingRefresh();
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+bool TPTCustomShellTree::CreateNewFolder() {
+    std::string parent = SelectedPath();
+    if (parent.empty()) {
+        char cwd[MAX_PATH] = "";
+        ::GetCurrentDirectoryA(MAX_PATH, cwd);
+        parent = cwd;
+    }
+    parent = IncludeTrailingDelimiter(parent, '\\');
+    skipNextNotification_ = true;
+
+    auto warn = [](DWORD error, const std::string& name) {
+        ui::Application().MessageBox(FormatStrPos(LoadStr(IDS_PT_CANTCREATEFOLDER), {SysErrorMessage(error), name}),
+                                     ui::Application().Title(), MB_OK | MB_ICONWARNING);
+    };
+    struct Round { UINT first, suffix; };
+    std::string created;
+    for (Round r : {Round{IDS_PT_NEWFOLDER, IDS_PT_NEWFOLDER_SUFFIX}, Round{IDS_PT_FLDR, IDS_PT_FLDR_SUFFIX}}) {
+        std::string base = LoadStr(r.first), suffix = LoadStr(r.suffix);
+        for (int attempt = 1; attempt <= 50 && created.empty(); ++attempt) {
+            std::string name = base;
+            if (attempt > 1) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, suffix.c_str(), attempt);
+                name += buf;
+            }
+            if (::CreateDirectoryA((parent + name).c_str(), nullptr)) {
+                created = name;
+                break;
+            }
+            DWORD err = ::GetLastError();
+            if (err == ERROR_ALREADY_EXISTS) continue;
+            warn(err, name);
+            break;
+        }
+        if (!created.empty()) break;
+    }
+    if (created.empty()) {
+        warn(ERROR_ALREADY_EXISTS, LoadStr(IDS_PT_NEWFOLDER));
+        return false;
+    }
+    {
+        // Give the shell time to register the new directory.
+        HourGlass wait;
+        ::Sleep(selectedFolder_.HasItems() ? 1000 : 2100);
+    }
+    Refresh();
+    if (TTreeNode* sel = Selected()) {
+        try {
+            FillOnDemand(sel);
+        } catch (const EAbort&) {
+        }
+        sel->Expand(false);
+        for (TTreeNode* c = sel->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c->Text() == created) {
+                c->EditText();
+                break;
+            }
+    }
+    return true;
+}
+
+HRESULT TPTCustomShellTree::InvokeVerb(TTreeNode* node, const std::string& verb) {
+    TPTShTreeData* d = DataOf(node);
+    if (!node || !node->Parent() || !d) return S_FALSE;
+    IShellFolder* parent = d->ParentFolder();
+    if (!parent) throw EOleSysError(E_FAIL);
+    ComPtr<IContextMenu> menu;
+    LPCITEMIDLIST items[] = {d->RelIdList()};
+    OleCheck(parent->GetUIObjectOf(OwnerWindow(), 1, items, IID_IContextMenu, nullptr,
+                                   reinterpret_cast<void**>(menu.GetAddressOf())));
+    HRESULT hr = InvokeMenuCommand(OwnerWindow(), menu.Get(), verb);
+    Refresh();
+    return hr;
+}
+
+bool TPTCustomShellTree::runDefaultKey(ui::TShiftState shift, WORD key) {
+    auto shortcut = [&](bool withShift) {
+        core::ShortCut sc = key;
+        if (withShift && (shift & ui::ssShift)) sc |= core::scShift;
+        if (shift & ui::ssCtrl) sc |= core::scCtrl;
+        if (shift & ui::ssAlt) sc |= core::scAlt;
+        return sc;
+    };
+    core::ShortCut sc = shortcut(true);
+    auto is = [](core::ShortCut s, TPTDefaultKey k) { return s == DefaultKeyShortCut(k); };
+    if (is(sc, TPTDefaultKey::Rename)) {
+        if (TTreeNode* sel = Selected()) sel->EditText();
+    } else if (is(sc, TPTDefaultKey::Refresh)) {
+        Refresh();
+    } else if (is(sc, TPTDefaultKey::Cut)) {
+        InvokeVerb(Selected(), "cut");
+    } else if (is(sc, TPTDefaultKey::Copy)) {
+        InvokeVerb(Selected(), "copy");
+    } else if (is(sc, TPTDefaultKey::Paste)) {
+        InvokeVerb(Selected(), "paste");
+        Refresh();
+    } else if (is(sc, TPTDefaultKey::Delete) || is(shortcut(false), TPTDefaultKey::Delete)) {
+        // Shift+Del deletes too; the shell reads the Shift state itself.
+        InvokeVerb(Selected(), "delete");
+        Refresh();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TPTCustomShellTree::KeyDown(WORD& key, ui::TShiftState shift) {
+    TPTCustomTreeView::KeyDown(key, shift);
+    if (key == 0 || IsEditing() || !HasOption(ptstoDefaultKeyHandling)) return;
+    WORD saved = key;
+    key = 0;
+    if (!runDefaultKey(shift, saved)) key = saved;
+}
+
+// ---- notifications and messages ---------------------------------------------------------
+
+void TPTCustomShellTree::DoNodeContextMenu(TTreeNode* node, POINT& pt, ui::TPopupMenu*& menu) {
+    TPTCustomTreeView::DoNodeContextMenu(node, pt, menu);
+    if (HasOption(ptstoContextMenus) && node) {
+        ShowShellContextMenu(node, pt);
+        menu = nullptr;
+    }
+}
+
+void TPTCustomShellTree::DoCustomDrawSh(TPTCustomDraw* cd, TTreeNode* node, TPTShTreeData* data) {
+    if (OnCustomDrawShEx) OnCustomDrawShEx(this, cd, node, data);
+    if (OnCustomDrawSh && cd->DrawStage() == 4) OnCustomDrawSh(this, cd, node, data);
+}
+
+std::unique_ptr<TPTCustomDraw> TPTCustomShellTree::CustomDrawNotify(NMHDR& header, LRESULT& result) {
+    auto& rec = reinterpret_cast<NMTVCUSTOMDRAW&>(header);
+    if (!OnCustomDrawSh && !OnCustomDrawShEx && !OnTvCustomDraw && !OnTvCustomDrawEx) {
+        // Nothing to draw differently: let the control paint, item notifications included.
+        result = rec.nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+        return nullptr;
+    }
+    std::unique_ptr<TPTCustomDraw> cd = CreateCustomDraw(rec, result);
+    TTreeNode* node = (rec.nmcd.dwDrawStage & CDDS_ITEM)
+                          ? NodeFromItem(reinterpret_cast<HTREEITEM>(rec.nmcd.dwItemSpec))
+                          : nullptr;
+    DoCustomDrawSh(cd.get(), node, DataOf(node));
+    cd->Apply();
+    if (rec.nmcd.dwDrawStage == CDDS_PREPAINT) result |= CDRF_NOTIFYITEMDRAW;
+    return cd;
+}
+
+bool TPTCustomShellTree::CNNotify(NMHDR& n, LRESULT& result) {
+    switch (n.code) {
+    case NM_CLICK:
+        immediateSync_ = true;
+        break;
+    case TVN_BEGINDRAGA:
+    case TVN_BEGINDRAGW:
+    case TVN_BEGINRDRAGA:
+    case TVN_BEGINRDRAGW: {
+        auto& tv = reinterpret_cast<NMTREEVIEWA&>(n);
+        auto* node = reinterpret_cast<TTreeNode*>(tv.itemNew.lParam);
+        if (HasOption(ptstoOleDrag) && node && node->Parent() && DataOf(node)) {
+            BeginOleDrag(node, n.code == TVN_BEGINRDRAGA || n.code == TVN_BEGINRDRAGW);
+            return true;
+        }
+        break;
+    }
+    }
+    return TPTCustomTreeView::CNNotify(n, result);
+}
+
+void TPTCustomShellTree::mouseWheel(ui::TMessage& m) {
+    POINT pt{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
+    HWND under = ::WindowFromPoint(pt);
+    auto* other = dynamic_cast<TPTCustomShellTree*>(ui::Window::FromHandle(under));
+    m.Result = 0;
+    if (other && other != this) {
+        ::SendMessageA(under, WM_MOUSEWHEEL, m.WParam, m.LParam);
+        return;
+    }
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    if (!::GetScrollInfo(Handle(), SB_VERT, &si) || si.nMax - si.nMin + 1 <= static_cast<int>(si.nPage)) return;
+    bool down = GET_WHEEL_DELTA_WPARAM(m.WParam) < 0;
+    UINT lines = 3;
+    ::SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    if (lines == WHEEL_PAGESCROLL) {
+        ::SendMessageA(Handle(), WM_VSCROLL, down ? SB_PAGEDOWN : SB_PAGEUP, 0);
+        return;
+    }
+    for (UINT i = 0; i < lines; ++i) ::SendMessageA(Handle(), WM_VSCROLL, down ? SB_LINEDOWN : SB_LINEUP, 0);
+}
+
+void TPTCustomShellTree::WndProc(ui::TMessage& m) {
+    switch (m.Msg) {
+    case WM_PT_AUTOFILL:
+        if (NodeCount() == 0) Fill();
+        return;
+    case WM_MOUSEWHEEL:
+        mouseWheel(m);
+        return;
+    case WM_PAINT: {
+        // Icons are drawn on the control's own background.
+        HIMAGELIST list = Images();
+        COLORREF old = list ? ImageList_GetBkColor(list) : CLR_NONE;
+        if (list) ImageList_SetBkColor(list, ui::ColorToRGB(Color()));
+        struct Restore {
+            HIMAGELIST l;
+            COLORREF c;
+            ~Restore() { if (l) ImageList_SetBkColor(l, c); }
+        } restore{list, old};
+        TPTCustomTreeView::WndProc(m);
+        return;
+    }
+    case WM_WINDOWPOSCHANGED:
+        if (destroying_) {
+            DefaultHandler(m);
+            return;
+        }
+        break;
+    }
+    TPTCustomTreeView::WndProc(m);
+}
+
+}  // namespace shellpicker
