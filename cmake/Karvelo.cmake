@@ -7,7 +7,8 @@ endfunction()
 
 if(WIN32)
   set(KARVELO_MANIFEST_RC ${CMAKE_BINARY_DIR}/karvelo_manifest.rc)
-  file(WRITE ${KARVELO_MANIFEST_RC} "1 24 \"${CMAKE_SOURCE_DIR}/cmake/app.manifest\"\n")
+  # CONFIGURE rewrites the file only when its text changes, so programs don't relink after every configure.
+  file(CONFIGURE OUTPUT ${KARVELO_MANIFEST_RC} CONTENT "1 24 \"${CMAKE_SOURCE_DIR}/cmake/app.manifest\"\n")
 endif()
 
 # A Windows program of ours: static, small, with the application manifest
