@@ -8,7 +8,8 @@ if(WIN32)
 
   add_library(shellpicker_dialogs STATIC
     ${_pt_dir}/FPTOpenDlg.cpp
-    ${_pt_dir}/UPTFrame.cpp)
+    ${_pt_dir}/UPTFrame.cpp
+    ${_pt_dir}/FPTFolderBrowseDlg.cpp)
   target_link_libraries(shellpicker_dialogs PUBLIC shellpicker ui)
   # Resources define no symbols, so they travel as objects, not archive members.
   target_sources(shellpicker_dialogs INTERFACE $<TARGET_OBJECTS:shellpicker_dialogs_res>)
@@ -30,4 +31,7 @@ if(WIN32)
     SOURCES ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/PTDialogTest.cpp
             ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/PTFrameTest.cpp
     LIBS shellpicker_dialogs)
+  karvelo_test(shellpicker_browse_test GUI TIMEOUT 600
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/FolderBrowseDlgTest.cpp
+    LIBS shellpicker_dialogs gui_test_support)
 endif()

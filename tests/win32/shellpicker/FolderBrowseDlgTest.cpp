@@ -29,11 +29,11 @@ protected:
 };
 
 // One Execute on a UI thread of its own.
-struct Run {
+struct DialogRun {
     TPTFolderBrowseDlg& dlg;
     std::atomic<int> result{-1};
     UiThread thread;
-    explicit Run(TPTFolderBrowseDlg& d) : dlg(d), thread([this] {
+    explicit DialogRun(TPTFolderBrowseDlg& d) : dlg(d), thread([this] {
         ui::ComInit ole(true);
         result = dlg.Execute() ? 1 : 0;
     }) {}
@@ -55,7 +55,7 @@ HWND Button(HWND form, const char* text, bool visibleOnly = true) {
 std::vector<HWND> SpeedButtons(HWND form) {
     std::vector<HWND> v;
     for (HWND h : Descendants(form))
-        if (ClassName(h) == "PTSpeedButton") v.push_back(h);
+        if (ClassName(h) == "PTSpeedButton" && ::IsWindowVisible(h)) v.push_back(h);
     return v;
 }
 HWND Tree(HWND form) { return FindChild(form, WC_TREEVIEWA, nullptr); }
@@ -115,7 +115,7 @@ SIZE OuterSize(HWND form) {
 
 TEST_F(BrowseDlgTest, OpensWithClientSizeCaptionAndBorder) {
     TPTFolderBrowseDlg dlg;
-    Run run(dlg);
+    DialogRun run(dlg);
     HWND form = run.Window();
     ASSERT_TRUE(form);
     RECT client;
@@ -152,7 +152,7 @@ TEST_F(BrowseDlgTest, LayoutFollowsTheOptionsAndTheWindowSize) {
         SCOPED_TRACE(c.name);
         TPTFolderBrowseDlg dlg;
         dlg.Options = c.options;
-        Run run(dlg);
+        DialogRun run(dlg);
         HWND form = run.Window();
         ASSERT_TRUE(form);
         ExpectLayout(dlg, form, c.createDelete, c.icons);
@@ -165,7 +165,7 @@ TEST_F(BrowseDlgTest, LayoutFollowsTheOptionsAndTheWindowSize) {
 
 TEST_F(BrowseDlgTest, CannotBeMadeSmallerThanTheMinimumTrackingSize) {
     TPTFolderBrowseDlg dlg;
-    Run run(dlg);
+    DialogRun run(dlg);
     HWND form = run.Window();
     ASSERT_TRUE(form);
     MINMAXINFO mmi{};
@@ -185,7 +185,7 @@ TEST_F(BrowseDlgTest, CannotBeMadeSmallerThanTheMinimumTrackingSize) {
 TEST_F(BrowseDlgTest, MaximizedWindowClosedWithOkReopensMaximizedAtRestoredSize) {
     TPTFolderBrowseDlg dlg;
     {
-        Run run(dlg);
+        DialogRun run(dlg);
         HWND form = run.Window();
         ASSERT_TRUE(form);
         Resize(form, 420, 390);
@@ -199,7 +199,7 @@ TEST_F(BrowseDlgTest, MaximizedWindowClosedWithOkReopensMaximizedAtRestoredSize)
     EXPECT_EQ(dlg.FormWidth, 420);
     EXPECT_EQ(dlg.FormHeight, 390);
 
-    Run again(dlg);
+    DialogRun again(dlg);
     HWND form = again.Window();
     ASSERT_TRUE(form);
     EXPECT_TRUE(::IsZoomed(form));
@@ -223,7 +223,7 @@ TEST_F(BrowseDlgTest, CancelEscAndCloseBoxKeepSizeButNotTheFolder) {
         dlg.SetSelectedPath(windows);
         const std::string before = dlg.SelectedPath();
         ASSERT_FALSE(before.empty());
-        Run run(dlg);
+        DialogRun run(dlg);
         HWND form = run.Window();
         ASSERT_TRUE(form);
         HWND tree = Tree(form);
@@ -255,7 +255,7 @@ TEST_F(BrowseDlgTest, ShowsTheLibraryTextsAndTitle) {
         TPTFolderBrowseDlg dlg;
         dlg.Title = title;
         dlg.Options = OptionSet({ptfbCreateDeleteButtons, ptfbCreateFolderIcon, ptfbDeleteFolderIcon});
-        Run run(dlg);
+        DialogRun run(dlg);
         HWND form = run.Window(title.empty() ? kCaption : title.c_str());
         ASSERT_TRUE(form) << title;
         EXPECT_TRUE(Button(form, "OK"));
@@ -289,7 +289,7 @@ TEST_F(BrowseDlgTest, ShowsTheLibraryTextsAndTitle) {
 TEST_F(BrowseDlgTest, StatusLineShowsStatusTextOnScreen) {
     TPTFolderBrowseDlg dlg;
     dlg.StatusText = "Choose where Karvelo goes";
-    Run run(dlg);
+    DialogRun run(dlg);
     HWND form = run.Window();
     ASSERT_TRUE(form);
     EXPECT_EQ(dlg.Form()->StatusTxt.Caption(), dlg.StatusText);
@@ -313,7 +313,7 @@ TEST_F(BrowseDlgTest, StatusLineShowsStatusTextOnScreen) {
 TEST_F(BrowseDlgTest, UsesTheEightBitPicturesOnAHighColourScreen) {
     ASSERT_TRUE(IsHighColorScreen()) << "Xvfb runs at 24 bits";
     TPTFolderBrowseDlg dlg;
-    Run run(dlg);
+    DialogRun run(dlg);
     HWND form = run.Window();
     ASSERT_TRUE(form);
     for (TPTSpeedButton* b : {&dlg.Form()->CreateNewFolderBtn, &dlg.Form()->DeleteFolderBtn}) {
@@ -344,7 +344,7 @@ TEST_F(BrowseDlgTest, EventsFireWithTheirSenders) {
         selChanges += s == dlg.Form();
         EXPECT_NE(list, nullptr);
     };
-    Run run(dlg);
+    DialogRun run(dlg);
     HWND form = run.Window();
     ASSERT_TRUE(form);
     Click(Button(form, "OK"));
@@ -377,7 +377,7 @@ TEST_F(BrowseDlgTest, SecondExecuteFromInsideARunRaisesAndTheFirstGoesOn) {
             direct = e.what();
         }
     };
-    Run run(dlg);
+    DialogRun run(dlg);
     HWND form = run.Window();
     ASSERT_TRUE(form);
     EXPECT_TRUE(::IsWindowVisible(form));
