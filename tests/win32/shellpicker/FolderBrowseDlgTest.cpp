@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -387,4 +388,153 @@ TEST_F(BrowseDlgTest, SecondExecuteFromInsideARunRaisesAndTheFirstGoesOn) {
     EXPECT_EQ(nested, "TPTFolderBrowseDlg already executing");
     EXPECT_EQ(direct, "TPTFolderBrowseDlg form already active");
     EXPECT_EQ(dlg.Form(), nullptr);
+}
+
+namespace {
+std::string ItemText(HWND tree, HTREEITEM item) {
+    char text[260] = "";
+    TVITEMA it{};
+    it.mask = TVIF_TEXT;
+    it.hItem = item;
+    it.pszText = text;
+    it.cchTextMax = sizeof text;
+    ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    return text;
+}
+HTREEITEM Caret(HWND tree) {
+    return reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+HTREEITEM ChildNamed(HWND tree, HTREEITEM parent, const std::string& name) {
+    ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+    for (auto h = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+         h; h = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(h))))
+        if (ItemText(tree, h) == name) return h;
+    return nullptr;
+}
+void Select(HWND tree, HTREEITEM item) {
+    ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+}
+
+// A fresh folder with one subfolder, removed again at the end.
+struct Fixture {
+    fs::path dir;
+    Fixture() {
+        char tmp[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, tmp);
+        dir = fs::path(tmp) / ("ptbrowse" + std::to_string(::GetCurrentProcessId()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Victim");
+    }
+    ~Fixture() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+}  // namespace
+
+TEST_F(BrowseDlgTest, CreateMakesNewFolderAndDeleteRemovesTheSelectedOne) {
+    Fixture fx;
+    TPTFolderBrowseDlg dlg;
+    dlg.Options = OptionSet({ptfbCreateDeleteButtons, ptfbContextMenus, ptfbShowHidden});
+    dlg.SetSelectedPath(fx.dir.string());
+    ASSERT_FALSE(dlg.SelectedPath().empty());
+    DialogRun run(dlg);
+    HWND form = run.Window();
+    ASSERT_TRUE(form);
+    HWND tree = Tree(form);
+    const std::string name = fx.dir.filename().string();
+    ASSERT_TRUE(WaitFor([&] { return ItemText(tree, Caret(tree)) == name; })) << ItemText(tree, Caret(tree));
+    HWND create = Button(form, "&Create..."), del = Button(form, "&Delete...");
+    EXPECT_TRUE(::IsWindowEnabled(create));
+    EXPECT_TRUE(::IsWindowEnabled(del));
+
+    Click(create);
+    EXPECT_TRUE(WaitFor([&] { return fs::is_directory(fx.dir / "New Folder"); }));
+    EXPECT_TRUE(WaitFor([&] { return ::SendMessageA(tree, TVM_GETEDITCONTROL, 0, 0) != 0; })) << "opened for renaming";
+    ::SendMessageA(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
+
+    HTREEITEM parent = Caret(tree);
+    HTREEITEM victim = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (victim = ChildNamed(tree, parent, "Victim")) != nullptr; }));
+    Select(tree, victim);
+    ASSERT_TRUE(WaitFor([&] { return ItemText(tree, Caret(tree)) == "Victim" && ::IsWindowEnabled(del); }));
+    Click(del);
+    // The shell asks for itself; the dialog asks nothing.
+    auto box = WaitForMessageBox();
+    ASSERT_TRUE(box);
+    HWND yes = ::GetDlgItem(box.Handle, IDYES);
+    AnswerMessageBox(box, yes ? IDYES : IDOK);
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(fx.dir / "Victim"); }));
+    EXPECT_TRUE(WaitFor([&] { return ItemText(tree, Caret(tree)) == name; })) << "moves to the parent";
+
+    // The root: Delete off, Create on (it makes folders in the desktop directory).
+    Select(tree, reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindowEnabled(del); }));
+    EXPECT_TRUE(::IsWindowEnabled(create));
+    Click(Button(form, "Cancel"));
+    ASSERT_TRUE(run.Finish());
+}
+
+TEST_F(BrowseDlgTest, OkReturnsTheChosenFolderAndEmptyForOneWithoutAPath) {
+    Fixture fx;
+    TPTFolderBrowseDlg dlg;
+    dlg.SetSelectedPath(fx.dir.string());
+    {
+        DialogRun run(dlg);
+        HWND form = run.Window();
+        ASSERT_TRUE(form);
+        HWND tree = Tree(form);
+        ASSERT_TRUE(WaitFor([&] { return ItemText(tree, Caret(tree)) == fx.dir.filename().string(); }));
+        HTREEITEM victim = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (victim = ChildNamed(tree, Caret(tree), "Victim")) != nullptr; }));
+        Select(tree, victim);
+        Click(Button(form, "OK"));
+        ASSERT_TRUE(run.Finish());
+        EXPECT_EQ(run.result, 1);
+    }
+    EXPECT_EQ(fs::path(dlg.SelectedPath()), fx.dir / "Victim");
+
+    // My Computer has no file-system path: both create buttons go off and OK gives "".
+    DialogRun run(dlg);
+    HWND form = run.Window();
+    ASSERT_TRUE(form);
+    HWND tree = Tree(form);
+    char computer[260] = "";
+    {
+        LPITEMIDLIST list = nullptr;
+        ASSERT_EQ(::SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &list), S_OK);
+        SHFILEINFOA info{};
+        ::SHGetFileInfoA(reinterpret_cast<LPCSTR>(list), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_DISPLAYNAME);
+        std::strcpy(computer, info.szDisplayName);
+        ::CoTaskMemFree(list);
+    }
+    auto root = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    HTREEITEM item = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (item = ChildNamed(tree, root, computer)) != nullptr; })) << computer;
+    Select(tree, item);
+    auto speed = SpeedButtons(form);
+    ASSERT_EQ(speed.size(), 2u);
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindowEnabled(speed[0]) && !::IsWindowEnabled(speed[1]); }));
+    Click(Button(form, "OK"));
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(dlg.SelectedPath(), "");
+}
+
+TEST_F(BrowseDlgTest, MissingFolderOpensOnTheDesktopRoot) {
+    Fixture fx;
+    TPTFolderBrowseDlg dlg;
+    dlg.SetSelectedPath((fx.dir / "not" / "there").string());
+    EXPECT_FALSE(dlg.SelectedFolder().HasItems());
+    DialogRun run(dlg);
+    HWND form = run.Window();
+    ASSERT_TRUE(form);
+    HWND tree = Tree(form);
+    auto root = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    EXPECT_TRUE(WaitFor([&] { return Caret(tree) == root && root; }));
+    Click(Button(form, "OK"));
+    ASSERT_TRUE(run.Finish());
+    char desktop[MAX_PATH] = "";
+    ::SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE);
+    EXPECT_EQ(fs::path(dlg.SelectedPath()), fs::path(desktop));
 }
