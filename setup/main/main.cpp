@@ -2,6 +2,7 @@
 // "Setup", the wizard window, the message loop.
 #include "setup/engine/win32/win32_setup_platform.h"
 #include "setup/wizard/Unit1.h"
+#include "shellpicker/UPTShellUtils.h"
 #include "ui/Application.h"
 
 #include <cstdlib>
@@ -15,6 +16,7 @@ void __verbose_terminate_handler() { std::abort(); }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ui::ComInit com;
+    shellpicker::ShellControlsUnit shellControls;  // OLE and the shell clipboard format for the lifetime
     ui::TApplication& app = ui::Application();
     app.Initialize();
     app.SetTitle("Setup");

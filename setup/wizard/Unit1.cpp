@@ -218,6 +218,8 @@ void TForm1::WireEvents() {
     Button6.OnClick = [this] { Button6Click(); };
     Button7.OnClick = [this] { Button7Click(); };
     Button9.OnClick = [this] { Button9Click(); };
+    FolderBrowseDlg1.Options = shellpicker::OptionSet(
+        {shellpicker::ptfbCreateDeleteButtons, shellpicker::ptfbContextMenus, shellpicker::ptfbShowHidden});
     Button10.OnClick = [this] { Button10Click(); };
     Button11.OnClick = [this] { Button11Click(); };
     Button13.OnClick = [this] { Button13Click(); };
@@ -291,7 +293,10 @@ void TForm1::Edit1Change() {
 }
 
 void TForm1::Button9Click() {
-    // The folder-browse dialog goes here: Edit1's text in, the chosen folder back into Edit1.
+    FolderBrowseDlg1.SetSelectedPath(Edit1.Text());
+    ui::Application().ProcessMessages();
+    // Setting the field refreshes the free-space line.
+    if (FolderBrowseDlg1.Execute()) Edit1.SetText(FolderBrowseDlg1.SelectedPath());
 }
 
 void TForm1::Button6Click() { showPage(1); }

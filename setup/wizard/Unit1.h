@@ -6,6 +6,7 @@
 #include "setup/engine/install_run.h"
 #include "setup/engine/install_state.h"
 #include "setup/engine/setup_platform.h"
+#include "shellpicker/FPTFolderBrowseDlg.h"
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Form.h"
@@ -66,6 +67,9 @@ public:
     // Page 8, tips
     ui::Edit Memo3;
     ui::Button Button21, Button22;  // Continue >, Cancel
+
+    // The folder-browse dialog behind "Browse...".
+    shellpicker::TPTFolderBrowseDlg FolderBrowseDlg1;
 
 protected:
     // "Browse..." on page 2: the folder-browse dialog reads and writes Edit1.
