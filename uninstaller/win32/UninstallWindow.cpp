@@ -88,7 +88,6 @@ bool UninstallWindow::create() {
     hwnd_ = ::CreateWindowExA(0, kUninstallWindowClass, std::string(kAppTitle).c_str(), style, 383, 296,
                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, this);
     if (!hwnd_) throw std::runtime_error("Cannot create the window");
-    ::SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_.get()), FALSE);
     ::SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
     ::SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
     createControls();
@@ -241,6 +240,8 @@ LRESULT UninstallWindow::handlePanelMessage(HWND panel, UINT msg, WPARAM wParam,
         ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
         return reinterpret_cast<LRESULT>(onShape ? shapeBrush_.get() : whiteBrush_.get());
     }
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(defaultFont_.get());
     case WM_DRAWITEM:
         drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
@@ -253,6 +254,8 @@ LRESULT UninstallWindow::handlePanelMessage(HWND panel, UINT msg, WPARAM wParam,
 
 LRESULT UninstallWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(defaultFont_.get());  // the form's font
     case WM_TIMER:
         if (wParam == kTimer1) Timer1Timer();
         return 0;
