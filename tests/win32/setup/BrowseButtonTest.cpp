@@ -1,0 +1,118 @@
+// "Browse..." on the wizard's destination page, driven as a user would.
+#include "setup/engine/install_state.h"
+#include "setup/engine/win32/win32_setup_platform.h"
+#include "setup/wizard/Unit1.h"
+#include "shellpicker/UPTShellUtils.h"
+#include "tests/win32/support/GuiDriver.h"
+#include "ui/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+
+using namespace guitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string CaretText(HWND tree) {
+    auto item = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    char text[260] = "";
+    TVITEMA it{};
+    it.mask = TVIF_TEXT;
+    it.hItem = item;
+    it.pszText = text;
+    it.cchTextMax = sizeof text;
+    if (item) ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    return text;
+}
+
+TEST(WizardBrowse, BrowseReadsAndWritesTheDestinationField) {
+    ui::Application().Initialize();
+    char tmp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, tmp);
+    const fs::path dir = fs::path(tmp) / ("wizbrowse" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Chosen");
+
+    std::atomic<bool> stop{false};
+    std::atomic<DWORD> uiThread{0};
+    UiThread wizard([&] {
+        uiThread = ::GetCurrentThreadId();
+        shellpicker::ShellControlsUnit unit;
+        setup::Win32SetupPlatform platform("Setup");
+        setup::TForm1 form(platform);
+        platform.setOwnerWindow(form.Handle());
+        form.Show();
+        while (!stop) ui::Application().HandleMessage();
+    });
+    HWND form = WaitForTopWindow("UiForm", nullptr);
+    ASSERT_TRUE(form);
+    Click(FindChild(form, "Button", "Next >"));
+    HWND accept = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (accept = FindChild(form, "Button", "I accept the agreement")) != nullptr; }));
+    Click(accept);
+    ASSERT_TRUE(WaitFor([&] { return IsChecked(accept); }));
+    Click(FindChild(form, "Button", "Next >"));
+    HWND browse = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (browse = FindChild(form, "Button", "Browse...")) != nullptr; }));
+    HWND edit = FindChild(form, "Edit", nullptr);
+    ASSERT_TRUE(edit);
+
+    auto open = [&](bool pickChosen, bool ok) {
+        Click(browse);
+        HWND dlg = WaitForTopWindow("UiForm", "Browse for Folder");
+        if (!dlg) return std::string("no dialog");
+        HWND tree = FindChild(dlg, WC_TREEVIEWA, nullptr);
+        WaitFor([&] { return !CaretText(tree).empty(); });
+        std::string opened = CaretText(tree);
+        if (pickChosen) {
+            auto caret = ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+            ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, caret);
+            auto child = ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, caret);
+            ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, child);
+            WaitFor([&] { return CaretText(tree) == "Chosen"; });
+        }
+        Click(FindChild(dlg, "Button", ok ? "OK" : "Cancel"));
+        WaitFor([&] { return !::IsWindow(dlg) || !::IsWindowVisible(dlg); });
+        return opened;
+    };
+
+    // An existing destination is selected in the tree; OK writes the chosen folder.
+    SetEditText(edit, dir.string());
+    EXPECT_EQ(open(true, true), dir.filename().string());
+    EXPECT_TRUE(WaitFor([&] { return fs::path(Text(edit)) == dir / "Chosen"; })) << Text(edit);
+    setup::Win32SetupPlatform platform("Setup");
+    HWND space = FindChild(form, "Static", setup::freeSpaceText(Text(edit), platform).c_str());
+    EXPECT_TRUE(space) << "the free-space line follows the field";
+
+    // Cancel leaves the field alone.
+    const std::string before = Text(edit);
+    EXPECT_EQ(open(false, false), "Chosen");
+    EXPECT_EQ(Text(edit), before);
+
+    // A destination that does not exist opens on the desktop root.
+    SetEditText(edit, (dir / "missing").string());
+    char desktopName[MAX_PATH] = "";
+    {
+        LPITEMIDLIST none = nullptr;
+        ::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &none);
+        SHFILEINFOA info{};
+        ::SHGetFileInfoA(reinterpret_cast<LPCSTR>(none), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_DISPLAYNAME);
+        std::strcpy(desktopName, info.szDisplayName);
+        ::CoTaskMemFree(none);
+    }
+    EXPECT_EQ(open(false, false), desktopName);
+    EXPECT_EQ(fs::path(Text(edit)), dir / "missing");
+
+    stop = true;
+    ::PostThreadMessageA(uiThread, WM_NULL, 0, 0);
+    EXPECT_TRUE(wizard.Join());
+    fs::remove_all(dir);
+}
+
+}  // namespace
