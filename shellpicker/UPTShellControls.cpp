@@ -140,12 +140,17 @@ TPTCustomShellTree::TPTCustomShellTree() {
     ShowRoot = false;
     // The system's small-icon list, shared and never destroyed by the tree.
     SetImages(SysImageList(0));
+    DeviceChangeNotifier().Register(TPTDeviceChangeEvent::Of<TPTCustomShellTree, &TPTCustomShellTree::DeviceChanged>(this));
 }
 
 TPTCustomShellTree::~TPTCustomShellTree() {
     delayTimer_.SetEnabled(false);
     // Destroy the window while the node data can still be freed by this class.
     Destroy();
+    FreeChangeThread();
+    RevokeDropTarget();
+    if (TPTDeviceChangeHandler* n = ExistingDeviceChangeNotifier())
+        n->Unregister(TPTDeviceChangeEvent::Of<TPTCustomShellTree, &TPTCustomShellTree::DeviceChanged>(this));
 }
 
 void TPTCustomShellTree::Create(HWND parent, ui::Bounds bounds) { CreateTree(parent, bounds); }
@@ -168,7 +173,8 @@ void TPTCustomShellTree::DestroyWnd() {
     deleteAllNodes();
     SyncLock lock(*this);
     RevokeDropTarget();
-    StopWatching();
+    // The thread never outlives the window it posts to.
+    FreeChangeThread();
 }
 
 void TPTCustomShellTree::deleteAllNodes() {
@@ -836,6 +842,16 @@ void TPTCustomShellTree::mouseWheel(ui::TMessage& m) {
 
 void TPTCustomShellTree::WndProc(ui::TMessage& m) {
     switch (m.Msg) {
+    case WM_PT_CHANGENOTIFY:
+        ChangeNotified();
+        return;
+    case WM_INITMENUPOPUP:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_MENUCHAR:
+    case WM_MENUSELECT:
+        MenuMessage(m);
+        return;
     case WM_PT_AUTOFILL:
         if (NodeCount() == 0) Fill();
         return;

@@ -136,6 +136,8 @@ ShellControlsUnit::ShellControlsUnit() : ole_(::OleInitialize(nullptr)) {
 }
 
 ShellControlsUnit::~ShellControlsUnit() {
+    FreeDeviceChangeNotifier();
+    FreeSendToEntries();
     unit().netapi.reset();
     unit().netapiTried = false;
     if (SUCCEEDED(ole_)) ::OleUninitialize();

@@ -115,6 +115,10 @@ std::string FormatStrPos(const std::string& templ, const std::vector<std::string
 // is already running (the nesting counter).
 void RevalidateDrives();
 int& RevalidateNesting();
+// Frees the process-wide device-change notifier, if one was made (unit shutdown).
+void FreeDeviceChangeNotifier() noexcept;
+// Frees the process-wide list of Send To entries (unit shutdown).
+void FreeSendToEntries() noexcept;
 bool DriveIsConnectedShare(char letter);
 
 // ---- containers ----------------------------------------------------------------
