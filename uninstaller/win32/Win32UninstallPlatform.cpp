@@ -171,7 +171,22 @@ bool Win32UninstallPlatform::isProtectedFolder(const std::string& path) {
     return false;
 }
 
-void Win32UninstallPlatform::pause(unsigned milliseconds) { ::Sleep(milliseconds); }
+namespace {
+double secondsNow() {
+    LARGE_INTEGER t, f;
+    ::QueryPerformanceCounter(&t);
+    ::QueryPerformanceFrequency(&f);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+}  // namespace
+
+// The pauses set the run's pace, not the work between them: time spent since the last
+// pause ended counts towards this one, so slow file systems don't stretch the run.
+void Win32UninstallPlatform::pause(unsigned milliseconds) {
+    double worked = lastPauseEnd_ > 0 ? (secondsNow() - lastPauseEnd_) * 1000.0 : 0.0;
+    if (worked < milliseconds) ::Sleep(static_cast<DWORD>(milliseconds - worked + 0.5));
+    lastPauseEnd_ = secondsNow();
+}
 
 void Win32UninstallPlatform::pumpEvents() {
     MSG msg;

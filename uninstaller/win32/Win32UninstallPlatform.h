@@ -35,6 +35,7 @@ private:
     HWND owner_ = nullptr;
     std::vector<ui::UniqueKernelHandle> mutexes_;  // held until the process ends
     std::optional<std::vector<std::string>> knownFolders_;
+    double lastPauseEnd_ = 0;  // seconds, performance counter
 };
 
 // Lower-case comparable form of a folder: long names, no trailing backslash.
