@@ -1,7 +1,7 @@
 // The uninstaller's operations against the real system under Wine.
 #include "uninstaller/win32/Win32UninstallPlatform.h"
 
-#include "TempFolder.h"
+#include "tests/win32/engine/win32_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,21 @@
 #include <stdexcept>
 
 using namespace uninstall;
-using namespace uninstall::testing;
+using setup::testing::fileExists;
+using setup::testing::readFile;
+using setup::testing::TempFolder;
 
 namespace {
+
+void writeFile(const std::string& path, const std::string& content) {
+    ui::UniqueFile f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(f) << path;
+    DWORD written = 0;
+    ::WriteFile(f.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+}
+
+// Our temporary folder, with a trailing backslash.
+std::string folderOf(const TempFolder& t) { return t.path() + "\\"; }
 
 std::string specialFolder(int csidl) {
     char path[MAX_PATH] = "";
@@ -54,29 +66,29 @@ TEST(Win32UninstallPlatform, ExeFolderIsTheProgramsFolderWithBackslash) {
 }
 
 TEST(Win32UninstallPlatform, LoadLinesSplitsEightBitTextAndFailsOnMissingFile) {
-    TempFolder dir("plines");
+    TempFolder dir("kvplines");
     Win32UninstallPlatform p;
-    writeFile(dir.path() + "log.txt", std::string("Karvelo Uninstall\r\nC:\\a\rC:\\b\nC:\\caf\xE9\r\n\0C:\\after", 43));
-    EXPECT_EQ(p.loadLines(dir.path() + "log.txt"),
+    writeFile(folderOf(dir) + "log.txt", std::string("Karvelo Uninstall\r\nC:\\a\rC:\\b\nC:\\caf\xE9\r\n\0C:\\after", 43));
+    EXPECT_EQ(p.loadLines(folderOf(dir) + "log.txt"),
               (std::vector<std::string>{"Karvelo Uninstall", "C:\\a", "C:\\b", "C:\\caf\xE9"}));
-    writeFile(dir.path() + "empty.txt", "");
-    EXPECT_TRUE(p.loadLines(dir.path() + "empty.txt").empty());
-    EXPECT_THROW(p.loadLines(dir.path() + "none.txt"), std::runtime_error);
+    writeFile(folderOf(dir) + "empty.txt", "");
+    EXPECT_TRUE(p.loadLines(folderOf(dir) + "empty.txt").empty());
+    EXPECT_THROW(p.loadLines(folderOf(dir) + "none.txt"), std::runtime_error);
     // Big text spanning several reads.
     std::string big;
     for (int i = 0; i < 20000; ++i) big += "C:\\folder\\file" + std::to_string(i) + ".txt\r\n";
-    writeFile(dir.path() + "big.txt", big);
-    auto lines = p.loadLines(dir.path() + "big.txt");
+    writeFile(folderOf(dir) + "big.txt", big);
+    auto lines = p.loadLines(folderOf(dir) + "big.txt");
     ASSERT_EQ(lines.size(), 20000u);
     EXPECT_EQ(lines.back(), "C:\\folder\\file19999.txt");
 }
 
 TEST(Win32UninstallPlatform, EmptyFileCutsCreatesOrFailsLeavingTheFileAsItWas) {
-    TempFolder dir("pempty");
+    TempFolder dir("kvpempty");
     Win32UninstallPlatform p;
-    const std::string plain = dir.path() + "plain.dat", readOnly = dir.path() + "ro.dat",
-                      hidden = dir.path() + "hidden.dat", held = dir.path() + "held.dat",
-                      noDelete = dir.path() + "nodelete.dat", fresh = dir.path() + "fresh.dat";
+    const std::string plain = folderOf(dir) + "plain.dat", readOnly = folderOf(dir) + "ro.dat",
+                      hidden = folderOf(dir) + "hidden.dat", held = folderOf(dir) + "held.dat",
+                      noDelete = folderOf(dir) + "nodelete.dat", fresh = folderOf(dir) + "fresh.dat";
     for (const auto& f : {plain, readOnly, hidden, held, noDelete}) writeFile(f, "content");
     ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
     ::SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
@@ -94,7 +106,7 @@ TEST(Win32UninstallPlatform, EmptyFileCutsCreatesOrFailsLeavingTheFileAsItWas) {
         EXPECT_EQ(readFile(f), "content") << f;
     }
     try {
-        p.emptyFile(dir.path() + "missing\\x.dat");
+        p.emptyFile(folderOf(dir) + "missing\\x.dat");
         ADD_FAILURE() << "no error for a missing folder";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "I/O error 3");
@@ -105,21 +117,22 @@ TEST(Win32UninstallPlatform, EmptyFileCutsCreatesOrFailsLeavingTheFileAsItWas) {
     EXPECT_EQ(readFile(noDelete), "");  // emptied, but it stays
 
     p.deleteFile(plain);
-    EXPECT_FALSE(exists(plain));
-    p.deleteFile(dir.path() + "never-there.dat");  // not an error
+    EXPECT_FALSE(fileExists(plain));
+    p.deleteFile(folderOf(dir) + "never-there.dat");  // not an error
 }
 
 TEST(Win32UninstallPlatform, RemoveFolderRemovesOnlyEmptyFolders) {
-    TempFolder dir("pfolder");
+    TempFolder dir("kvpfolder");
     Win32UninstallPlatform p;
-    ::CreateDirectoryA((dir.path() + "empty").c_str(), nullptr);
-    ::CreateDirectoryA((dir.path() + "full").c_str(), nullptr);
-    writeFile(dir.path() + "full\\mine.doc", "mine");
-    p.removeFolder(dir.path() + "empty\\");
-    p.removeFolder(dir.path() + "full");
-    p.removeFolder(dir.path() + "never-there");
-    EXPECT_FALSE(exists(dir.path() + "empty"));
-    EXPECT_EQ(readFile(dir.path() + "full\\mine.doc"), "mine");
+    ::CreateDirectoryA((folderOf(dir) + "empty").c_str(), nullptr);
+    ::CreateDirectoryA((folderOf(dir) + "full").c_str(), nullptr);
+    writeFile(folderOf(dir) + "full\\mine.doc", "mine");
+    p.removeFolder(folderOf(dir) + "empty\\");
+    p.removeFolder(folderOf(dir) + "full");
+    p.removeFolder(folderOf(dir) + "never-there");
+    EXPECT_FALSE(setup::testing::folderExists(folderOf(dir) + "empty"));
+    EXPECT_TRUE(setup::testing::folderExists(folderOf(dir) + "full"));
+    EXPECT_EQ(readFile(folderOf(dir) + "full\\mine.doc"), "mine");
 }
 
 TEST(Win32UninstallPlatform, DeleteRegistryTreeRemovesKeyWithSubkeysOnly) {
@@ -154,7 +167,7 @@ TEST(Win32UninstallPlatform, ClaimMutexTellsWhetherItAlreadyExisted) {
 
 TEST(Win32UninstallPlatform, SystemAndUserFoldersAndTheirParentsAreProtected) {
     Win32UninstallPlatform p;
-    TempFolder dir("pprot");
+    TempFolder dir("kvpprot");
     const std::string programFiles = specialFolder(CSIDL_PROGRAM_FILES);
     const std::string programs = specialFolder(CSIDL_PROGRAMS);
     const std::string desktop = specialFolder(CSIDL_DESKTOPDIRECTORY);
@@ -172,7 +185,7 @@ TEST(Win32UninstallPlatform, SystemAndUserFoldersAndTheirParentsAreProtected) {
     char shortName[MAX_PATH];
     if (::GetShortPathNameA(programFiles.c_str(), shortName, MAX_PATH)) EXPECT_TRUE(p.isProtectedFolder(shortName)) << shortName;
 
-    for (const std::string& f : {dir.path(), dir.path() + "Halcyra Soft\\Karvelo\\", programFiles + "\\Halcyra Soft",
+    for (const std::string& f : {folderOf(dir), folderOf(dir) + "Halcyra Soft\\Karvelo\\", programFiles + "\\Halcyra Soft",
                                  programs + "\\Karvelo", desktop + "\\Stuff"})
         EXPECT_FALSE(p.isProtectedFolder(f)) << f;
 }
