@@ -1,4 +1,5 @@
 # Build helpers shared by every area of the tree.
+set(KARVELO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Warnings for our own code.
 function(karvelo_warnings target)
@@ -12,10 +13,11 @@ if(WIN32)
 endif()
 
 # A Windows program of ours: static, small, with the application manifest
-# (asInvoker, common controls 6, UTF-8 active code page).
-#   karvelo_win32_exe(name [GUI] SOURCES ... [LIBS ...] [NO_MANIFEST])
+# (asInvoker, common controls 6, UTF-8 active code page), importing from known
+# system libraries only (cmake/CheckImports.cmake; tests pass ANY_IMPORTS).
+#   karvelo_win32_exe(name [GUI] SOURCES ... [LIBS ...] [NO_MANIFEST] [ANY_IMPORTS])
 function(karvelo_win32_exe name)
-  cmake_parse_arguments(A "GUI;NO_MANIFEST" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;NO_MANIFEST;ANY_IMPORTS" "" "SOURCES;LIBS" ${ARGN})
   set(srcs ${A_SOURCES})
   if(NOT A_NO_MANIFEST)
     list(APPEND srcs ${KARVELO_MANIFEST_RC})
@@ -27,6 +29,16 @@ function(karvelo_win32_exe name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -static -s -Wl,--gc-sections)
   karvelo_warnings(${name})
+  if(NOT A_ANY_IMPORTS)
+    set(manifest ON)
+    if(A_NO_MANIFEST)
+      set(manifest OFF)
+    endif()
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:${name}> -DMANIFEST=${manifest}
+              -DREMOVE_ON_FAILURE=ON -P ${KARVELO_CMAKE_DIR}/CheckImports.cmake
+      VERBATIM)
+  endif()
 endfunction()
 
 # One test executable = one CTest entry (Wine process starts are expensive).
@@ -34,7 +46,7 @@ endfunction()
 function(karvelo_test name)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(WIN32)
-    karvelo_win32_exe(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} GTest::gtest GTest::gmock)
+    karvelo_win32_exe(${name} ANY_IMPORTS SOURCES ${A_SOURCES} LIBS ${A_LIBS} GTest::gtest GTest::gmock)
   else()
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock Threads::Threads)

@@ -7,6 +7,7 @@
 
 #include "product/DocumentPath.h"
 #include "product/KarveloWindow.h"
+#include "ui/SystemLibrary.h"
 #include "ui/UniqueHandle.h"
 
 namespace {
@@ -31,6 +32,7 @@ int messageLoop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    ui::RestrictDllSearchToSystem();
     try {
         const auto mutex = holdProductMutex();
         karvelo::KarveloWindow window(instance, karvelo::documentPath(::GetCommandLineA()));

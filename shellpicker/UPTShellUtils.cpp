@@ -1,5 +1,6 @@
 #include "shellpicker/UPTShellUtils.h"
 #include "shellpicker/UPTShellStrings.h"
+#include "ui/SystemLibrary.h"
 
 #include <lm.h>
 
@@ -27,16 +28,30 @@ struct UnitState {
     bool netapiTried = false;
 };
 
+// version.dll is no known system library: loaded from the system folder at run
+// time, and the version read from the system folder's comctl32.dll, so that
+// nothing beside the program takes part.
 ComctlVersionInfo readComctlVersion() {
+    using SizeFn = DWORD(WINAPI*)(LPCSTR, LPDWORD);
+    using InfoFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
+    using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
     ComctlVersionInfo v;
+    const ui::UniqueLibrary versionDll = ui::LoadSystemLibrary("version.dll");
+    if (!versionDll) return v;
+    auto entry = [&](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(versionDll.get(), name)); };
+    auto getSize = reinterpret_cast<SizeFn>(entry("GetFileVersionInfoSizeA"));
+    auto getInfo = reinterpret_cast<InfoFn>(entry("GetFileVersionInfoA"));
+    auto query = reinterpret_cast<QueryFn>(entry("VerQueryValueA"));
+    const std::string comctl = ui::SystemLibraryPath("comctl32.dll");
+    if (!getSize || !getInfo || !query || comctl.empty()) return v;
     DWORD dummy = 0;
-    DWORD size = ::GetFileVersionInfoSizeA("comctl32.dll", &dummy);
+    DWORD size = getSize(comctl.c_str(), &dummy);
     if (!size) return v;
     std::vector<char> buf(size);
     VS_FIXEDFILEINFO* info = nullptr;
     UINT len = 0;
-    if (::GetFileVersionInfoA("comctl32.dll", 0, size, buf.data()) &&
-        ::VerQueryValueA(buf.data(), "\\", reinterpret_cast<void**>(&info), &len) && info) {
+    if (getInfo(comctl.c_str(), 0, size, buf.data()) &&
+        query(buf.data(), "\\", reinterpret_cast<void**>(&info), &len) && info) {
         v.ms = info->dwFileVersionMS;
         v.ls = info->dwFileVersionLS;
     }
@@ -104,7 +119,7 @@ LPITEMIDLIST specialFolderLocation(HWND owner, int csidl) {
 }
 
 void fixOverlays() {
-    ui::UniqueLibrary shell32(::LoadLibraryA("shell32.dll"));
+    ui::UniqueLibrary shell32 = ui::LoadSystemLibrary("shell32.dll");
     if (!shell32) return;
     HIMAGELIST lists[2] = {nullptr, nullptr};
     for (int size = 0; size < 2; ++size) {
@@ -410,7 +425,7 @@ bool DriveIsConnectedShare(char letter) {
     UnitState& u = unit();
     if (!u.netapiTried) {
         u.netapiTried = true;
-        u.netapi.reset(::LoadLibraryA("netapi32.dll"));
+        u.netapi = ui::LoadSystemLibrary("netapi32.dll");
     }
     if (!u.netapi) return true;
     auto getInfo = reinterpret_cast<GetInfoFn>(reinterpret_cast<void*>(::GetProcAddress(u.netapi.get(), "NetUseGetInfo")));

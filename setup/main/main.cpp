@@ -4,6 +4,7 @@
 #include "setup/wizard/Unit1.h"
 #include "shellpicker/UPTShellUtils.h"
 #include "ui/Application.h"
+#include "ui/SystemLibrary.h"
 
 #include <cstdlib>
 
@@ -15,6 +16,7 @@ void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    ui::RestrictDllSearchToSystem();
     ui::ComInit com;
     shellpicker::ShellControlsUnit shellControls;  // OLE and the shell clipboard format for the lifetime
     ui::TApplication& app = ui::Application();

@@ -1,6 +1,7 @@
 // unin00000.exe: removes Karvelo as its uninstall log says.
 #include "uninstaller/win32/UninstallWindow.h"
 #include "uninstaller/win32/Win32UninstallPlatform.h"
+#include "ui/SystemLibrary.h"
 
 #include <commctrl.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    ui::RestrictDllSearchToSystem();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     try {

@@ -1,5 +1,6 @@
 #include "setup/engine/win32/win32_setup_platform.h"
 
+#include "ui/SystemLibrary.h"
 #include "ui/UniqueHandle.h"
 
 #include <shellapi.h>
@@ -80,7 +81,7 @@ Win32SetupPlatform::Win32SetupPlatform(std::string applicationTitle, HMODULE pay
 
 bool Win32SetupPlatform::isUserAdmin() {
     // Looked up by name: the entry is missing from some shell32 versions.
-    ui::UniqueLibrary shell32(::LoadLibraryExA("shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    ui::UniqueLibrary shell32 = ui::LoadSystemLibrary("shell32.dll");
     if (!shell32) return false;
     using IsUserAnAdminFn = BOOL(WINAPI*)();
     auto isUserAnAdmin = reinterpret_cast<IsUserAnAdminFn>(
