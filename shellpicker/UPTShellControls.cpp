@@ -579,7 +579,7 @@ void TPTCustomShellTree::resync(TTreeNode* node, TTreeNode*& reselect) {
 
     for (int i = found.Count() - 1; i >= 0; --i) {
         int at;
-        if (existing.Find(bytes(found.Pidl(i)), at)) {
+        if (existing.FindNear(bytes(found.Pidl(i)), existing.Count() - 1, at)) {
             existing.Delete(at);
             found.Delete(i);
         }

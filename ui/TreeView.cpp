@@ -2,14 +2,27 @@
 
 #include "ui/Application.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 #include <stdexcept>
 
 namespace ui {
 
 namespace {
 HWND treeOf(const TTreeNode* n) { return n->Owner->Handle(); }
+
+// Requests to the control go straight to its own procedure: our window
+// procedure has nothing to add to them, and skipping it keeps filling large
+// folders cheap (each pass through it costs a window-property lookup).
+LRESULT treeSend(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    static const WNDPROC proc = reinterpret_cast<WNDPROC>(::GetClassLongPtrA(h, GCLP_WNDPROC));
+    return ::CallWindowProcA(proc, h, msg, w, l);
+}
 }  // namespace
+#undef SNDMSG
+#define SNDMSG treeSend
 
 TShiftState KeyboardShiftState() noexcept {
     TShiftState s = 0;
@@ -28,7 +41,7 @@ std::string TTreeNode::Text() const {
     it.hItem = ItemId;
     it.pszText = buf;
     it.cchTextMax = sizeof buf;
-    ::SendMessageA(treeOf(this), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    treeSend(treeOf(this), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
     return buf;
 }
 
@@ -37,15 +50,7 @@ void TTreeNode::SetText(const std::string& text) {
     it.mask = TVIF_TEXT | TVIF_HANDLE;
     it.hItem = ItemId;
     it.pszText = const_cast<char*>(text.c_str());
-    ::SendMessageA(treeOf(this), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
-}
-
-bool TTreeNode::HasChildren() const {
-    TVITEMA it{};
-    it.mask = TVIF_CHILDREN | TVIF_HANDLE;
-    it.hItem = ItemId;
-    ::SendMessageA(treeOf(this), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
-    return it.cChildren != 0;
+    treeSend(treeOf(this), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
 }
 
 void TTreeNode::SetHasChildren(bool on) {
@@ -53,11 +58,12 @@ void TTreeNode::SetHasChildren(bool on) {
     it.mask = TVIF_CHILDREN | TVIF_HANDLE;
     it.hItem = ItemId;
     it.cChildren = on ? 1 : 0;
-    ::SendMessageA(treeOf(this), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    treeSend(treeOf(this), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    hasChildren_ = on;
 }
 
 UINT TTreeNode::state(UINT mask) const {
-    return static_cast<UINT>(::SendMessageA(treeOf(this), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(ItemId), mask));
+    return static_cast<UINT>(treeSend(treeOf(this), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(ItemId), mask));
 }
 
 void TTreeNode::setState(UINT st, UINT mask) {
@@ -66,7 +72,7 @@ void TTreeNode::setState(UINT st, UINT mask) {
     it.hItem = ItemId;
     it.state = st;
     it.stateMask = mask;
-    ::SendMessageA(treeOf(this), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    treeSend(treeOf(this), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
 }
 
 void TTreeNode::SetOverlayIndex(int index) {
@@ -76,36 +82,36 @@ int TTreeNode::OverlayIndex() const { return static_cast<int>((state(TVIS_OVERLA
 void TTreeNode::SetCut(bool on) { setState(on ? TVIS_CUT : 0, TVIS_CUT); }
 bool TTreeNode::Cut() const { return state(TVIS_CUT) & TVIS_CUT; }
 
-TTreeNode* TTreeNode::Parent() const {
-    return Owner->NodeFromItem(TreeView_GetParent(treeOf(this), ItemId));
-}
-TTreeNode* TTreeNode::GetFirstChild() const {
-    return Owner->NodeFromItem(TreeView_GetChild(treeOf(this), ItemId));
-}
-TTreeNode* TTreeNode::GetNextSibling() const {
-    return Owner->NodeFromItem(TreeView_GetNextSibling(treeOf(this), ItemId));
-}
-TTreeNode* TTreeNode::GetPrevSibling() const {
-    return Owner->NodeFromItem(TreeView_GetPrevSibling(treeOf(this), ItemId));
+const std::vector<TTreeNode*>& TTreeNode::siblings() const noexcept {
+    return parent_ ? parent_->children_ : Owner->topNodes_;
 }
 
-int TTreeNode::Count() const {
-    int n = 0;
-    for (HTREEITEM h = TreeView_GetChild(treeOf(this), ItemId); h; h = TreeView_GetNextSibling(treeOf(this), h)) ++n;
-    return n;
+TTreeNode* TTreeNode::GetNextSibling() const noexcept {
+    const auto& list = siblings();
+    size_t next = static_cast<size_t>(index_) + 1;
+    return next < list.size() ? list[next] : nullptr;
 }
 
-int TTreeNode::Level() const {
+TTreeNode* TTreeNode::GetPrevSibling() const noexcept {
+    return index_ > 0 ? siblings()[static_cast<size_t>(index_) - 1] : nullptr;
+}
+
+int TTreeNode::Level() const noexcept {
     int n = 0;
-    for (HTREEITEM h = TreeView_GetParent(treeOf(this), ItemId); h; h = TreeView_GetParent(treeOf(this), h)) ++n;
+    for (const TTreeNode* p = parent_; p; p = p->parent_) ++n;
     return n;
 }
 
 bool TTreeNode::HasAsParent(const TTreeNode* ancestor) const {
     if (!ancestor) return false;
-    for (HTREEITEM h = TreeView_GetParent(treeOf(this), ItemId); h; h = TreeView_GetParent(treeOf(this), h))
-        if (h == ancestor->ItemId) return true;
+    for (const TTreeNode* p = parent_; p; p = p->parent_)
+        if (p == ancestor) return true;
     return false;
+}
+
+void TTreeNode::markDying() noexcept {
+    dying_ = true;
+    for (TTreeNode* c : children_) c->markDying();
 }
 
 bool TTreeNode::Expanded() const { return state(TVIS_EXPANDED) & TVIS_EXPANDED; }
@@ -128,22 +134,26 @@ void TTreeNode::MakeVisible() { TreeView_EnsureVisible(treeOf(this), ItemId); }
 
 bool TTreeNode::EditText() {
     ::SetFocus(treeOf(this));
-    return ::SendMessageA(treeOf(this), TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(ItemId)) != 0;
+    return treeSend(treeOf(this), TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(ItemId)) != 0;
 }
 
 RECT TTreeNode::DisplayRect(bool textOnly) const {
     RECT r{};
     HTREEITEM item = ItemId;
     std::memcpy(&r, &item, sizeof item);  // the item goes in, the rectangle comes out
-    if (!::SendMessageA(treeOf(this), TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&r))) r = RECT{};
+    if (!treeSend(treeOf(this), TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&r))) r = RECT{};
     return r;
 }
 
-void TTreeNode::Delete() { TreeView_DeleteItem(treeOf(this), ItemId); }
+void TTreeNode::Delete() {
+    TCustomTreeView* owner = Owner;
+    owner->detach(this);
+    markDying();
+    TreeView_DeleteItem(owner->Handle(), ItemId);  // frees this object
+}
 
 void TTreeNode::DeleteChildren() {
-    HWND tv = treeOf(this);
-    while (HTREEITEM h = TreeView_GetChild(tv, ItemId)) TreeView_DeleteItem(tv, h);
+    while (!children_.empty()) children_.back()->Delete();
 }
 
 // ---- TCustomTreeView ------------------------------------------------------------------
@@ -243,11 +253,16 @@ TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text,
         ins.item.state = state;
         ins.item.stateMask = stateMask;
     }
-    node->ItemId = reinterpret_cast<HTREEITEM>(::SendMessageA(Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    node->ItemId = reinterpret_cast<HTREEITEM>(treeSend(Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
     if (!node->ItemId) {
         delete node;
         throw std::runtime_error("Failed to insert a tree node");
     }
+    node->parent_ = parent;
+    node->hasChildren_ = hasChildren > 0;
+    auto& list = parent ? parent->children_ : topNodes_;
+    node->index_ = static_cast<int>(list.size());
+    list.push_back(node);
     return node;
 }
 
@@ -256,11 +271,25 @@ TTreeNode* TCustomTreeView::NodeFromItem(HTREEITEM item) const {
     TVITEMA it{};
     it.mask = TVIF_PARAM | TVIF_HANDLE;
     it.hItem = item;
-    if (!::SendMessageA(Handle(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it))) return nullptr;
+    if (!treeSend(Handle(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it))) return nullptr;
     return reinterpret_cast<TTreeNode*>(it.lParam);
 }
 
-TTreeNode* TCustomTreeView::TopNode() const { return Handle() ? NodeFromItem(TreeView_GetRoot(Handle())) : nullptr; }
+TTreeNode* TCustomTreeView::TopNode() const { return topNodes_.empty() ? nullptr : topNodes_.front(); }
+
+void TCustomTreeView::reindex(std::vector<TTreeNode*>& list, size_t from) noexcept {
+    for (size_t i = from; i < list.size(); ++i) list[i]->index_ = static_cast<int>(i);
+}
+
+void TCustomTreeView::detach(TTreeNode* node) noexcept {
+    if (node->dying_) return;
+    auto& list = node->parent_ ? node->parent_->children_ : topNodes_;
+    auto at = static_cast<size_t>(node->index_);
+    if (at < list.size() && list[at] == node) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+        reindex(list, at);
+    }
+}
 TTreeNode* TCustomTreeView::Selected() const { return Handle() ? NodeFromItem(TreeView_GetSelection(Handle())) : nullptr; }
 
 void TCustomTreeView::SetSelected(TTreeNode* node) {
@@ -278,29 +307,45 @@ TTreeNode* TCustomTreeView::GetNodeAt(int x, int y) const {
 bool TCustomTreeView::IsEditing() const { return editing_; }
 int TCustomTreeView::NodeCount() const { return Handle() ? static_cast<int>(TreeView_GetCount(Handle())) : 0; }
 void TCustomTreeView::ClearNodes() {
+    for (TTreeNode* n : topNodes_) n->markDying();
+    topNodes_.clear();
     if (Handle()) TreeView_DeleteAllItems(Handle());
 }
 
 namespace {
-int CALLBACK sortThunk(LPARAM a, LPARAM b, LPARAM ref) {
-    auto& cmp = *reinterpret_cast<const std::function<int(TTreeNode*, TTreeNode*)>*>(ref);
-    try {
-        return cmp(reinterpret_cast<TTreeNode*>(a), reinterpret_cast<TTreeNode*>(b));
-    } catch (...) {
-        return 0;  // nothing may leave the control's callback
-    }
+int CALLBACK sortByRank(LPARAM a, LPARAM b, LPARAM ref) {
+    auto& rank = *reinterpret_cast<const std::unordered_map<TTreeNode*, int>*>(ref);
+    auto ra = rank.find(reinterpret_cast<TTreeNode*>(a)), rb = rank.find(reinterpret_cast<TTreeNode*>(b));
+    if (ra == rank.end() || rb == rank.end()) return 0;
+    return ra->second < rb->second ? -1 : (ra->second > rb->second ? 1 : 0);
 }
 }  // namespace
 
 void TCustomTreeView::SortChildren(TTreeNode* node, const std::function<int(TTreeNode*, TTreeNode*)>& compare,
                                    bool recurse) {
-    TVSORTCB sort{};
-    sort.hParent = node ? node->ItemId : TVI_ROOT;
-    sort.lpfnCompare = sortThunk;
-    sort.lParam = reinterpret_cast<LPARAM>(&compare);
-    TreeView_SortChildrenCB(Handle(), &sort, FALSE);
+    std::vector<TTreeNode*> kids = node ? node->children_ : topNodes_;
+    auto less = [&](TTreeNode* a, TTreeNode* b) { return compare(a, b) < 0; };
+    // Children usually arrive in order, or in order with a few new ones at the
+    // end: keep the ordered run, sort the rest and merge the two.
+    auto run = std::is_sorted_until(kids.begin(), kids.end(), less);
+    if (run != kids.end()) {
+        std::vector<TTreeNode*> order(kids);
+        auto mid = order.begin() + (run - kids.begin());
+        std::stable_sort(mid, order.end(), less);
+        std::inplace_merge(order.begin(), mid, order.end(), less);
+        std::unordered_map<TTreeNode*, int> rank;
+        for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = static_cast<int>(i);
+        TVSORTCB sort{};
+        sort.hParent = node ? node->ItemId : TVI_ROOT;
+        sort.lpfnCompare = sortByRank;
+        sort.lParam = reinterpret_cast<LPARAM>(&rank);
+        TreeView_SortChildrenCB(Handle(), &sort, FALSE);
+        auto& list = node ? node->children_ : topNodes_;
+        list = std::move(order);
+        reindex(list, 0);
+    }
     if (!recurse) return;
-    for (TTreeNode* c = node ? node->GetFirstChild() : TopNode(); c; c = c->GetNextSibling())
+    for (TTreeNode* c : kids)
         if (c->GetFirstChild()) SortChildren(c, compare, true);
 }
 
@@ -431,6 +476,12 @@ bool TCustomTreeView::CNNotify(NMHDR& n, LRESULT& result) {
         auto* node = reinterpret_cast<TTreeNode*>(tv.itemOld.lParam);
         if (!node) return true;
         struct Free { TTreeNode* n; ~Free() { delete n; } } free{node};
+        if (!node->dying_) {
+            // Deleted by the control itself, not through TTreeNode::Delete; a dying
+            // node's children may be gone already, so only a live one is walked.
+            detach(node);
+            node->markDying();
+        }
         Delete(node);
         return true;
     }

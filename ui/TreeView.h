@@ -2,6 +2,8 @@
 //
 // Every item's lParam is its TTreeNode; the node is freed when the control
 // deletes the item (TVN_DELETEITEM), after the virtual Delete hook has run.
+// Nodes keep their parent and children themselves, so walking the tree sends
+// no messages (the control looks every item handle up one by one).
 // Images are asked lazily: items carry I_IMAGECALLBACK and TVN_GETDISPINFO is
 // answered through GetImageIndex / GetSelectedIndex.
 //
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -40,7 +43,7 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text);
-    bool HasChildren() const;  // the expand button
+    bool HasChildren() const noexcept { return hasChildren_; }  // the expand button, as last set
     void SetHasChildren(bool on);
     // Overlay image 0-based (-1 for none) and the ghosted look.
     void SetOverlayIndex(int index);
@@ -48,12 +51,14 @@ public:
     void SetCut(bool on);
     bool Cut() const;
 
-    TTreeNode* Parent() const;
-    TTreeNode* GetFirstChild() const;
-    TTreeNode* GetNextSibling() const;
-    TTreeNode* GetPrevSibling() const;
-    int Count() const;  // direct children
-    int Level() const;
+    TTreeNode* Parent() const noexcept { return parent_; }
+    TTreeNode* GetFirstChild() const noexcept { return children_.empty() ? nullptr : children_.front(); }
+    TTreeNode* GetNextSibling() const noexcept;
+    TTreeNode* GetPrevSibling() const noexcept;
+    int Count() const noexcept { return static_cast<int>(children_.size()); }  // direct children
+    const std::vector<TTreeNode*>& Children() const noexcept { return children_; }
+    int Index() const noexcept { return index_; }  // position among its siblings
+    int Level() const noexcept;
     bool HasAsParent(const TTreeNode* ancestor) const;
 
     bool Expanded() const;
@@ -69,8 +74,18 @@ public:
     void DeleteChildren();
 
 private:
+    friend class TCustomTreeView;
     UINT state(UINT mask) const;
     void setState(UINT state, UINT mask);
+    const std::vector<TTreeNode*>& siblings() const noexcept;
+    void markDying() noexcept;
+
+    TTreeNode* parent_ = nullptr;
+    std::vector<TTreeNode*> children_;
+    int index_ = 0;  // kept current by reindex()
+    bool hasChildren_ = false;
+    bool dying_ = false;  // its item is being deleted with an ancestor's
+
 };
 
 class TCustomTreeView : public Window {
@@ -163,6 +178,11 @@ private:
     static LRESULT CALLBACK ParentSubclass(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR ref);
     static LRESULT CALLBACK EditSubclass(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR ref);
 
+    friend class TTreeNode;
+    static void reindex(std::vector<TTreeNode*>& list, size_t from) noexcept;
+    void detach(TTreeNode* node) noexcept;
+
+    std::vector<TTreeNode*> topNodes_;
     HWND subclassedParent_ = nullptr;
     HIMAGELIST images_ = nullptr;
     bool readOnly_ = false;

@@ -21,11 +21,21 @@ int PidlList::AddObject(Byte* list, void* object) {
 }
 
 void PidlList::SetSorted(bool value) {
-    if (value && !sorted_) {
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [this](const Entry& a, const Entry& b) { return CompareLists(a.list, b.list) < 0; });
+    auto less = [this](const Entry& a, const Entry& b) { return CompareLists(a.list, b.list) < 0; };
+    // Lists often arrive in order already; checking costs n comparisons.
+    if (value && !sorted_ && !std::is_sorted(entries_.begin(), entries_.end(), less)) {
+        std::stable_sort(entries_.begin(), entries_.end(), less);
     }
     sorted_ = value;
+}
+
+bool PidlList::FindNear(const Byte* list, int hint, int& index) const {
+    if (duplicates_ != Duplicates::Accept && hint >= 0 && hint < Count() &&
+        CompareLists(entries_[static_cast<std::size_t>(hint)].list, list) == 0) {
+        index = hint;
+        return true;
+    }
+    return Find(list, index);
 }
 
 bool PidlList::Find(const Byte* list, int& index) const {

@@ -49,6 +49,9 @@ public:
     // Binary search of a sorted list: found or not, and the match (leftmost in
     // Accept mode) or the insertion point.
     bool Find(const Byte* list, int& index) const;
+    // Find, but the entry at `hint` is tried first (lists that are matched in
+    // the same order find each entry there).
+    bool FindNear(const Byte* list, int hint, int& index) const;
     int IndexOf(const Byte* list) const;
     void Delete(int i);
     void Clear() noexcept;

@@ -128,3 +128,22 @@ TEST(PidlList, OwningListFreesOnDeleteClearAndDestructionBorrowedDoesNot) {
     EXPECT_EQ(a.live.count(kept), 1u);
     a.release(kept);
 }
+
+TEST(PidlList, FindNearTriesTheHintThenSearches) {
+    PidlList l;
+    l.SetSorted(true);
+    std::vector<std::vector<Byte>> keep;
+    for (const char* s : {"a", "b", "b", "c"}) keep.push_back(makeList({s}));
+    l.SetDuplicates(Duplicates::Accept);
+    for (auto& k : keep) l.Add(k.data());
+    int i = -1;
+    ASSERT_TRUE(l.FindNear(makeList({"b"}).data(), 2, i));
+    EXPECT_EQ(i, 1) << "accept mode still gives the first of equal entries";
+    l.SetDuplicates(Duplicates::Error);
+    ASSERT_TRUE(l.FindNear(makeList({"b"}).data(), 2, i));
+    EXPECT_EQ(i, 2) << "a matching hint is taken as it is";
+    ASSERT_TRUE(l.FindNear(makeList({"c"}).data(), 0, i));
+    EXPECT_EQ(i, 3) << "a wrong hint falls back to the search";
+    EXPECT_FALSE(l.FindNear(makeList({"d"}).data(), 99, i));
+    EXPECT_EQ(i, 4);
+}

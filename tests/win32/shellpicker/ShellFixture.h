@@ -3,7 +3,6 @@
 
 #include "shellpicker/UPTShellUtils.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>

@@ -1,0 +1,124 @@
+// Timing of the shell tree against the raw shell enumeration, measured in the
+// same run: expanding a folder with many subfolders, refreshing it after one
+// folder was added outside, and selecting a folder 30 levels deep.
+//   shellpicker_tree_bench.exe [folders=10000] [rounds=5]
+#include "ShellFixture.h"
+#include "shellpicker/UPTShellControls.h"
+#include "ui/Application.h"
+#include "ui/Form.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace shellpicker;
+using namespace shellpicker::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <class F>
+double timeIt(F&& f) {
+    auto t0 = Clock::now();
+    f();
+    return ms(Clock::now() - t0);
+}
+
+// What the tree has to do at least: enumerate and ask each item's attributes.
+size_t rawEnumeration(IShellFolder* folder) {
+    ComPtr<IEnumIDList> e;
+    OleCheck(folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, e.GetAddressOf()));
+    size_t n = 0;
+    for (LPITEMIDLIST raw = nullptr; e->Next(1, &raw, nullptr) == S_OK; raw = nullptr) {
+        UniqueIdList item(raw);
+        SFGAOF attrs = kItemAttributeMask;
+        LPCITEMIDLIST items[] = {item.get()};
+        OleCheck(folder->GetAttributesOf(1, items, &attrs));
+        ++n;
+    }
+    return n;
+}
+
+TTreeNode* childNamed(TTreeNode* n, const std::string& name) {
+    for (TTreeNode* c = n->GetFirstChild(); c; c = c->GetNextSibling())
+        if (c->Text() == name) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int folders = argc > 1 ? std::atoi(argv[1]) : 10000;
+    int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    ShellControlsUnit unit;
+    ui::Application().Initialize();
+    try {
+        TempTree fx("bench");
+        std::string big = fx.dir("Big");
+        for (int i = 0; i < folders; ++i) ::CreateDirectoryA((big + "\\f" + std::to_string(100000 + i)).c_str(), nullptr);
+        std::string deep = "Deep";
+        for (int i = 1; i <= 29; ++i) deep += "\\d" + std::to_string(i);
+        fx.dir(deep);
+
+        ui::Form form;
+        form.Create({.Caption = "bench", .Left = 0, .Top = 0, .ClientWidth = 400, .ClientHeight = 600});
+        form.Show();
+        TPTShellTree tree;
+        tree.Create(form.Handle(), {0, 0, 400, 600});
+        tree.BaseFolder().SetPath(fx.root);
+
+        ComPtr<IShellFolder> bigFolder;
+        auto bigList = parse(big);
+        OleCheck(BindToFolder(bigList.get(), bigFolder));
+
+        std::vector<double> raw, expand, refresh, rawAfter, select, fillPart;
+        Clock::time_point fillStart;
+        double lastFill = 0;
+        tree.OnFillStart = [&](TPTCustomShellTree*) { fillStart = Clock::now(); };
+        tree.OnFillComplete = [&](TPTCustomShellTree*) { lastFill = ms(Clock::now() - fillStart); };
+        size_t seen = 0;
+        for (int r = 0; r < rounds; ++r) {
+            raw.push_back(timeIt([&] { seen = rawEnumeration(bigFolder.Get()); }));
+            tree.Fill();
+            TTreeNode* node = childNamed(tree.RootNode(), "Big");
+            expand.push_back(timeIt([&] { node->Expand(false); }));
+            fillPart.push_back(lastFill);
+            if (node->Count() != folders) throw std::runtime_error("expansion lost folders");
+
+            std::string added = big + "\\added";
+            ::CreateDirectoryA(added.c_str(), nullptr);
+            rawAfter.push_back(timeIt([&] { rawEnumeration(bigFolder.Get()); }));
+            refresh.push_back(timeIt([&] { tree.Refresh(); }));
+            if (childNamed(tree.RootNode(), "Big")->Count() != folders + 1) throw std::runtime_error("refresh missed the folder");
+            ::RemoveDirectoryA(added.c_str());
+
+            tree.Fill();
+            auto target = parse(fx.path(deep));
+            select.push_back(timeIt([&] { tree.SelectIdList(target.get()); }));
+            if (tree.SelectedPath() != fx.path(deep)) throw std::runtime_error("deep selection failed");
+        }
+        double rawMs = median(raw), expandMs = median(expand), rawAfterMs = median(rawAfter),
+               refreshMs = median(refresh), selectMs = median(select);
+        std::printf("folders %d (raw enumeration saw %zu), medians of %d rounds\n", folders, seen, rounds);
+        std::printf("expand   %8.1f ms  raw IEnumIDList+GetAttributesOf %8.1f ms  ratio %.2fx\n", expandMs, rawMs,
+                    expandMs / rawMs);
+ std::printf("  of which reading the folder into nodes %8.1f ms\n", median(fillPart));
+        std::printf("refresh  %8.1f ms  raw IEnumIDList+GetAttributesOf %8.1f ms  ratio %.2fx\n", refreshMs,
+                    rawAfterMs, refreshMs / rawAfterMs);
+        std::printf("select 30 levels deep: %.1f ms\n", selectMs);
+        tree.Destroy();
+        form.Destroy();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
