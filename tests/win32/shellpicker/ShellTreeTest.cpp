@@ -292,3 +292,25 @@ TEST_F(ShellTreeTest, DefaultKeysFollowTheOption) {
     pumpUntil([] { return false; }, 300);
     EXPECT_EQ(node({"Ignored"}), nullptr) << "without the option F5 does nothing";
 }
+
+TEST_F(ShellTreeTest, NewFolderWarnsWhenEveryNameIsTaken) {
+    fx.dir("Full");
+    for (int i = 1; i <= 50; ++i) {
+        fx.dir(i == 1 ? "Full\\New Folder" : "Full\\New Folder (" + std::to_string(i) + ")");
+        fx.dir(i == 1 ? "Full\\fldr" : "Full\\fldr" + std::to_string(i));
+    }
+    makeTree();
+    tree->SetSelectedPath(fx.path("Full"));
+    guitest::MessageBoxSeen seen;
+    std::thread answer([&] {
+        seen = guitest::WaitForMessageBox();
+        if (seen) guitest::AnswerMessageBox(seen, IDOK);
+    });
+    EXPECT_FALSE(tree->CreateNewFolder());
+    answer.join();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen.Caption, "Setup");
+    EXPECT_NE(seen.Text.find("Unable to create the folder 'New Folder'"), std::string::npos) << seen.Text;
+    EXPECT_NE(seen.Text.find(SysErrorMessage(ERROR_ALREADY_EXISTS)), std::string::npos) << seen.Text;
+    EXPECT_EQ(node({"Full"})->Count(), 0) << "nothing was read or created";
+}
