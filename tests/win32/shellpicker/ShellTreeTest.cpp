@@ -314,3 +314,48 @@ TEST_F(ShellTreeTest, NewFolderWarnsWhenEveryNameIsTaken) {
     EXPECT_NE(seen.Text.find(SysErrorMessage(ERROR_ALREADY_EXISTS)), std::string::npos) << seen.Text;
     EXPECT_EQ(node({"Full"})->Count(), 0) << "nothing was read or created";
 }
+
+TEST_F(ShellTreeTest, TheWheelGoesToTheShellTreeUnderTheMouse) {
+    for (int i = 0; i < 80; ++i) fx.dir("Row" + std::to_string(100 + i));
+    makeTree();
+    tree->SetBounds({8, 8, 200, 300});
+    TPTShellTree second;
+    second.Create(form.Handle(), {212, 8, 200, 300});
+    second.BaseFolder().SetPath(fx.root);
+    ::SetFocus(tree->Handle());
+
+    RECT r;
+    ::GetWindowRect(second.Handle(), &r);
+    LPARAM over = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ::SendMessageA(tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), over);
+    EXPECT_GT(::GetScrollPos(second.Handle(), SB_VERT), 0) << "the tree under the mouse scrolled";
+    EXPECT_EQ(::GetScrollPos(tree->Handle(), SB_VERT), 0) << "the focused one did not";
+
+    ::GetWindowRect(tree->Handle(), &r);
+    over = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ::SendMessageA(tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), over);
+    EXPECT_GT(::GetScrollPos(tree->Handle(), SB_VERT), 0) << "over itself the tree scrolls itself";
+}
+
+TEST_F(ShellTreeTest, ShiftDelDeletesLikeDel) {
+    fx.dir("Gone");
+    fx.dir("Stays");
+    makeTree();
+    tree->SetSelectedPath(fx.path("Gone"));
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    ::SetKeyboardState(keys);
+    std::thread answer([] {
+        auto box = guitest::WaitForMessageBox();
+        if (box) guitest::AnswerMessageBox(box, IDYES);
+    });
+    key(VK_DELETE);
+    bool gone = pumpUntil([&] { return !exists(fx.path("Gone")); });
+    answer.join();
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_TRUE(gone);
+    ASSERT_TRUE(pumpUntil([&] { return node({"Gone"}) == nullptr; })) << "the tree refreshed after the verb";
+    EXPECT_NE(node({"Stays"}), nullptr);
+}
