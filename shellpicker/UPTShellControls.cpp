@@ -512,6 +512,8 @@ void TPTCustomShellTree::SelectParent(int levels) {
 void TPTCustomShellTree::Delete(TTreeNode* node) {
     TPTShTreeData* d = DataOf(node);
     if (lastInserted_ == node) lastInserted_ = nullptr;
+    if (dropHighlight_ == node) dropHighlight_ = nullptr;
+    if (dragSource_ == node) dragSource_ = nullptr;
     if (d && OnDeleteItem) OnDeleteItem(this, node, d);
     delete d;
     node->Data = nullptr;

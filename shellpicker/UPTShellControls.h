@@ -361,6 +361,7 @@ private:
     void highlight(TTreeNode* node);
     TTreeNode* nodeAtScreen(POINTL pt) const;
     TDropTarget_shtv* dropTarget_ = nullptr;
+    TTreeNode* dropHighlight_ = nullptr;
     TTreeNode* dragSource_ = nullptr;
     ComPtr<IDataObject> dropData_;
     DWORD dragKeyState_ = 0;

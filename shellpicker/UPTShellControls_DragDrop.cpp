@@ -359,12 +359,11 @@ DWORD TPTCustomShellTree::EffectsOfData(IDataObject* data) {
 }
 
 void TPTCustomShellTree::highlight(TTreeNode* node) {
+    dropHighlight_ = node;
     if (Handle()) TreeView_SelectDropTarget(Handle(), node ? node->ItemId : nullptr);
 }
 
-TTreeNode* TPTCustomShellTree::DropHighlight() const {
-    return Handle() ? NodeFromItem(TreeView_GetDropHilight(Handle())) : nullptr;
-}
+TTreeNode* TPTCustomShellTree::DropHighlight() const { return dropHighlight_; }
 
 TTreeNode* TPTCustomShellTree::nodeAtScreen(POINTL pt) const {
     POINT c{pt.x, pt.y};
