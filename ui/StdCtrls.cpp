@@ -48,7 +48,7 @@ void Edit::Create(Window& parent, Bounds b, std::string_view text, EditOptions o
     else
         style |= ES_AUTOHSCROLL;
     if (o.ReadOnly) style |= ES_READONLY;
-    SetColor(clWindow);
+    if (OwnColor() == clDefault) SetColor(clWindow);
     CreateHandle({"EDIT", text, style, o.Border ? DWORD(WS_EX_CLIENTEDGE) : 0, b, &parent});
 }
 
@@ -148,7 +148,7 @@ bool RadioButton::CNCommand(WORD code) {
 // ListBox
 
 void ListBox::Create(Window& parent, Bounds b) {
-    SetColor(clWindow);
+    if (OwnColor() == clDefault) SetColor(clWindow);
     CreateHandle({"LISTBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                   WS_EX_CLIENTEDGE, b, &parent});
 }

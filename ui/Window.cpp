@@ -135,6 +135,12 @@ void Window::WndProc(TMessage& m) {
             }
         }
         break;
+    case WM_GETFONT:
+        if (defProc_ == ::DefWindowProcA) {
+            m.Result = reinterpret_cast<LRESULT>(font_);
+            return;
+        }
+        break;
     case WM_ERASEBKGND:
         if (defProc_ == ::DefWindowProcA) {
             RECT r;

@@ -115,6 +115,8 @@ protected:
     virtual void HandleDestroyed() {}
 
     HBRUSH BackgroundBrush() { return brush_.Get(Color()); }
+    // The colour set on this window itself (clDefault when it follows its parent).
+    TColor OwnColor() const noexcept { return color_; }
 
 private:
     static LRESULT CALLBACK StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l);
