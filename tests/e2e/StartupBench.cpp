@@ -1,0 +1,80 @@
+// Start-up benchmark: time from process creation to the first window shown and
+// painted (the program's message loop goes idle), for Setup.exe and for a minimal
+// window program, alternating in the same run; prints the medians and their ratio.
+//   startup_bench <Setup.exe> <minimal.exe> [rounds]
+#include "ui/UniqueHandle.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Found {
+    DWORD pid;
+    bool visible;
+};
+
+BOOL CALLBACK FindVisible(HWND h, LPARAM l) {
+    auto* f = reinterpret_cast<Found*>(l);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid == f->pid && ::IsWindowVisible(h)) f->visible = true;
+    return !f->visible;
+}
+
+// Milliseconds from CreateProcess until a visible window whose process is idle.
+double StartOnce(const std::string& exe) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + exe + "\"";
+    auto t0 = std::chrono::steady_clock::now();
+    if (!::CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        std::fprintf(stderr, "cannot start %s\n", exe.c_str());
+        std::exit(2);
+    }
+    ui::UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);
+    Found f{pi.dwProcessId, false};
+    double ms = -1;
+    for (int i = 0; i < 3000 && ms < 0; ++i) {
+        if (::WaitForInputIdle(pi.hProcess, 10) == 0) {
+            f.visible = false;
+            ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
+            if (f.visible)
+                ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        }
+    }
+    ::TerminateProcess(pi.hProcess, 0);
+    ::WaitForSingleObject(pi.hProcess, 10000);
+    return ms;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: startup_bench <Setup.exe> <minimal.exe> [rounds]\n");
+        return 2;
+    }
+    int rounds = argc > 3 ? std::atoi(argv[3]) : 11;
+    StartOnce(argv[1]);  // warm the file cache for both
+    StartOnce(argv[2]);
+    std::vector<double> setup, minimal;
+    for (int i = 0; i < rounds; ++i) {
+        setup.push_back(StartOnce(argv[1]));
+        minimal.push_back(StartOnce(argv[2]));
+    }
+    double s = Median(setup), m = Median(minimal);
+    std::printf("first frame, median of %d: Setup.exe %.1f ms, minimal window %.1f ms, ratio %.2f\n", rounds, s, m,
+                s / m);
+    return 0;
+}
