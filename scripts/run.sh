@@ -21,16 +21,20 @@ rm -f out/screens/*.png
 n=$(( 500 + $$ % 400 ))
 Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
+trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=":$n"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 
-# Prepares the build's prefix (and its server) the way the tests do.
-scripts/wine-run.sh build/win32/tests/e2e/e2e_walk.exe
-
-export WINEPREFIX=$build/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Setup must not find an earlier installation's registry entry.
-wine reg delete 'HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Karvelo' /f >/dev/null 2>&1 || true
+# A fresh prefix of its own, apart from the tests' one: t: is the build folder, no
+# z: drive, and Wine's own fonts (the Windows metrics of "MS Sans Serif", Tahoma and
+# the title-bar glyphs) where Wine looks for them in a prefix.
+export WINEPREFIX=$build/wineprefix-run WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+wineboot --init >/dev/null 2>&1
+wineserver -w
+rm -f "$WINEPREFIX/dosdevices/z:"
+ln -sfn "$build" "$WINEPREFIX/dosdevices/t:"
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 wine explorer /desktop=karvelo,1024x768 't:\tests\e2e\e2e_walk.exe' 't:\setup\main\Setup.exe' 't:\e2e-screens' &
 walker=$!
 for _ in $(seq 300); do [ -f "$shots/result.txt" ] && break; sleep 1; done

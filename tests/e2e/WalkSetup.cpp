@@ -19,8 +19,8 @@ std::string shots;
 int shotCount = 0;
 
 // The whole screen (the virtual desktop) as a 24-bit bitmap file.
-void Shot(const std::string& name) {
-    std::this_thread::sleep_for(400ms);  // lets the windows finish painting
+void Shot(const std::string& name, std::chrono::milliseconds settle = 400ms) {
+    std::this_thread::sleep_for(settle);  // lets the windows finish painting
     HDC screen = ::GetDC(nullptr);
     int w = ::GetDeviceCaps(screen, HORZRES), h = ::GetDeviceCaps(screen, VERTRES);
     ui::UniqueDc mem(::CreateCompatibleDC(screen));
@@ -125,7 +125,8 @@ void WalkSetup(const std::string& setupExe) {
     WaitVisible(w, "Static", "Ready to install");
     Shot("ready");
     Press(w, "Install");
-    if (WaitFor([&] { return Visible(w, "Static", "Extracting files...") != nullptr; }, 3s)) Shot("installing");
+    // The run is short: take the Installing page the moment it shows.
+    if (WaitFor([&] { return Visible(w, "Static", "Extracting files...") != nullptr; }, 3s)) Shot("installing", 0ms);
     WaitVisible(w, "Static", "Completing the Karvelo ");
     Shot("finish");
     Press(w, "Finish");
