@@ -10,13 +10,13 @@ constexpr int kBoxWidth = 20;  // check box square plus the gap before the capti
 constexpr int kBoxHeight = 17;
 }  // namespace
 
-SIZE TextExtent(HWND h, HFONT font, std::string_view text) {
-    HDC dc = ::GetDC(h);
-    HGDIOBJ old = ::SelectObject(dc, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+SIZE TextExtent(HWND, HFONT font, std::string_view text) {
+    // A memory DC: measuring needs no window's DC, and getting one is slow.
+    UniqueDc dc(::CreateCompatibleDC(nullptr));
+    HGDIOBJ old = ::SelectObject(dc.get(), font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
     RECT r{0, 0, 0, 0};
-    ::DrawTextA(dc, text.data(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(h, dc);
+    ::DrawTextA(dc.get(), text.data(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    ::SelectObject(dc.get(), old);
     return {r.right, r.bottom};
 }
 

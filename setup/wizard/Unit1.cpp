@@ -14,6 +14,7 @@ constexpr int kButtonTop = 328;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 21;
 constexpr const char* kIndent = "      ";
+constexpr UINT kCreatePagesMessage = WM_APP + 1;
 
 bool Framed(int page) { return page != 0 && page != PageFinish; }
 
@@ -39,12 +40,25 @@ TForm1::TForm1(SetupPlatform& platform) : platform_(platform) {
             .Icon = ::LoadIconA(::GetModuleHandleA(nullptr), "MAINICON")});
     SetColor(ui::clWhite);
     SetFont(DefaultFont);
-    CreatePages();
-    WireEvents();
+    PageControl1.Create(*this, {-4, -6, 504, 399}, kPageCount);
     // No tab strip: the container gives up the height the tabs would take.
     ui::Bounds b = PageControl1.GetBounds();
     PageControl1.SetBounds({b.Left, b.Top, b.Width, b.Height - 20});
+    CreateWelcomePage();
+    WireEvents();
     showPage(0);
+}
+
+// The welcome page is all the first frame needs; the other pages follow as soon
+// as it is on screen (or before, when a page is asked for earlier).
+void TForm1::WndProc(ui::TMessage& m) {
+    if (m.Msg == kCreatePagesMessage) {
+        ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CreateOtherPages();
+        return;
+    }
+    Form::WndProc(m);
+    if (m.Msg == WM_PAINT && !pagesCreated_) ::PostMessageA(Handle(), kCreatePagesMessage, 0, 0);
 }
 
 ui::Label& TForm1::AddText(int page, int left, int top, const char* text, const ui::Font& font) {
@@ -75,21 +89,23 @@ void TForm1::CreateBannerFrame(int page, ui::Image& banner, const char* picture)
     frames_[static_cast<size_t>(page)].Body.Create(Page(page), {-1, 312, 498, 51}, ui::clBtnFace, ui::clSilver);
 }
 
-void TForm1::CreatePages() {
-    PageControl1.Create(*this, {-4, -6, 504, 399}, kPageCount);
-    auto button = [&](ui::Button& b, int page, int left, const char* caption) {
-        b.Create(Page(page), {left, kButtonTop, kButtonWidth, kButtonHeight}, caption);
-    };
-    auto onBody = [](ui::Window& w) { w.SetColor(ui::clBtnFace); };
-
-    // 0: Welcome
+void TForm1::CreateWelcomePage() {
     CreateBannerFrame(0, Image1, "BANNER_WELCOME");
     AddText(0, 176, 16, "Welcome to the Karvelo", HeadlineFont);
     AddText(0, 176, 40, "Setup Wizard", HeadlineFont);
     AddText(0, 176, 88, "This will install Karvelo 1.2 on your computer.", BodyFont);
     AddText(0, 176, 120, "Click Next to continue,or Cancel to exit Setup.", BodyFont);
-    button(Button1, 0, 320, "Next >");
-    button(Button2, 0, 408, "Cancel");
+    Button1.Create(Page(0), {320, kButtonTop, kButtonWidth, kButtonHeight}, "Next >");
+    Button2.Create(Page(0), {408, kButtonTop, kButtonWidth, kButtonHeight}, "Cancel");
+    frames_[0].Body.SendToBack();
+}
+
+void TForm1::CreateOtherPages() {
+    if (pagesCreated_) return;
+    auto button = [&](ui::Button& b, int page, int left, const char* caption) {
+        b.Create(Page(page), {left, kButtonTop, kButtonWidth, kButtonHeight}, caption);
+    };
+    auto onBody = [](ui::Window& w) { w.SetColor(ui::clBtnFace); };
 
     // 1: License Agreement
     CreateFrame(1, "License Agreement", "Please read the following important information before continuing.");
@@ -205,8 +221,8 @@ void TForm1::CreatePages() {
     button(Button22, 8, 408, "Cancel");
 
     // The body panels go behind everything else on their page.
-    for (PageFrame& f : frames_)
-        if (f.Body.Handle()) f.Body.SendToBack();
+    for (int page = 1; page < kPageCount; ++page) frames_[static_cast<size_t>(page)].Body.SendToBack();
+    pagesCreated_ = true;
 }
 
 void TForm1::WireEvents() {
@@ -362,6 +378,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
 // --- what the install run sees ---------------------------------------------------------
 
 void TForm1::showPage(int page) {
+    if (page != 0) CreateOtherPages();
     PageControl1.SetActivePageIndex(page);
     PageControl1.Update();
 }

@@ -13,6 +13,7 @@
 #include "ui/StdCtrls.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     explicit TForm1(SetupPlatform& platform);
 
     InstallState& State() noexcept { return state_; }
+    // Pages 1 to 8 are made right after the first frame is on screen.
+    bool PagesCreated() const noexcept { return pagesCreated_; }
     int ActivePage() const noexcept { return PageControl1.ActivePageIndex(); }
 
     // Fonts first: the controls below keep their handles.
@@ -72,6 +75,7 @@ public:
     shellpicker::TPTFolderBrowseDlg FolderBrowseDlg1;
 
 protected:
+    void WndProc(ui::TMessage& m) override;
     // "Browse..." on page 2: the folder-browse dialog reads and writes Edit1.
     void Button9Click();
 
@@ -84,7 +88,8 @@ private:
         ui::Image Icon;
     };
 
-    void CreatePages();
+    void CreateWelcomePage();
+    void CreateOtherPages();
     void CreateFrame(int page, const char* title, const char* subtitle);
     void CreateBannerFrame(int page, ui::Image& banner, const char* picture);
     ui::Label& AddText(int page, int left, int top, const char* text, const ui::Font& font);
@@ -130,6 +135,7 @@ private:
     InstallState state_;
     std::array<PageFrame, 9> frames_;
     std::vector<std::unique_ptr<ui::Label>> texts_;
+    std::atomic<bool> pagesCreated_{false};
 };
 
 // Texts shown by the wizard that tests check too.

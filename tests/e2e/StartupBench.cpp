@@ -1,6 +1,8 @@
-// Start-up benchmark: time from process creation to the first window shown and
-// painted (the program's message loop goes idle), for Setup.exe and for a minimal
-// window program, alternating in the same run; prints the medians and their ratio.
+// Start-up benchmark: time from process creation to the first painted frame, for
+// Setup.exe and for a minimal window program, alternating in the same run; prints
+// the medians and their ratio. Both programs show a "Next >" push button; the frame
+// counts as painted once the window and that button are visible and neither has
+// anything left to paint (empty update regions).
 //   startup_bench <Setup.exe> <minimal.exe> [rounds]
 #include "ui/UniqueHandle.h"
 
@@ -15,18 +17,31 @@ namespace {
 
 struct Found {
     DWORD pid;
-    bool visible;
+    HWND window;
 };
 
 BOOL CALLBACK FindVisible(HWND h, LPARAM l) {
     auto* f = reinterpret_cast<Found*>(l);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(h, &pid);
-    if (pid == f->pid && ::IsWindowVisible(h)) f->visible = true;
-    return !f->visible;
+    if (pid == f->pid && ::IsWindowVisible(h)) f->window = h;
+    return f->window == nullptr;
 }
 
-// Milliseconds from CreateProcess until a visible window whose process is idle.
+BOOL CALLBACK FindNext(HWND h, LPARAM l) {
+    char text[16] = "";
+    ::GetWindowTextA(h, text, sizeof text);
+    if (std::string(text) == "Next >" && ::IsWindowVisible(h)) *reinterpret_cast<HWND*>(l) = h;
+    return *reinterpret_cast<HWND*>(l) == nullptr;
+}
+
+bool Painted(HWND window) {
+    HWND next = nullptr;
+    ::EnumChildWindows(window, FindNext, reinterpret_cast<LPARAM>(&next));
+    return next && !::GetUpdateRect(window, nullptr, FALSE) && !::GetUpdateRect(next, nullptr, FALSE);
+}
+
+// Milliseconds from CreateProcess until the first frame is on the screen.
 double StartOnce(const std::string& exe) {
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -38,15 +53,14 @@ double StartOnce(const std::string& exe) {
         std::exit(2);
     }
     ui::UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);
-    Found f{pi.dwProcessId, false};
+    Found f{pi.dwProcessId, nullptr};
     double ms = -1;
-    for (int i = 0; i < 3000 && ms < 0; ++i) {
-        if (::WaitForInputIdle(pi.hProcess, 10) == 0) {
-            f.visible = false;
-            ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
-            if (f.visible)
-                ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        }
+    for (int i = 0; i < 30000 && ms < 0; ++i) {
+        if (!f.window) ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
+        if (f.window && Painted(f.window))
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        else
+            ::Sleep(1);
     }
     ::TerminateProcess(pi.hProcess, 0);
     ::WaitForSingleObject(pi.hProcess, 10000);

@@ -51,6 +51,7 @@ Wizard::Wizard(TestPlatform& platform, setup::Win32SetupPlatform& real) {
         throw std::runtime_error("the wizard did not start: " + ui_->Failure());
     form_ = formReady_;
     handle_ = form_->Handle();
+    if (!WaitFor([&] { return form_->PagesCreated(); })) throw std::runtime_error("the wizard made no pages");
 }
 
 Wizard::~Wizard() {

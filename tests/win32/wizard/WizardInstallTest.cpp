@@ -17,31 +17,29 @@ using namespace setup::testing;
 
 const char* const kGroup = "Karvelo Wizard Test";
 
-BOOL CALLBACK CloseIfKarvelo(HWND h, LPARAM l) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
-    ui::UniqueKernelHandle p(
-        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
-    char name[MAX_PATH];
-    DWORD n = sizeof name;
-    if (p && ::QueryFullProcessImageNameA(p.get(), 0, name, &n) && std::string(name).ends_with("\\Karvelo.exe")) {
-        ::PostMessageA(h, WM_CLOSE, 0, 0);
-        reinterpret_cast<std::vector<ui::UniqueKernelHandle>*>(l)->push_back(std::move(p));
-    }
-    return TRUE;
-}
-
-// Ends the product program that Finish started.
-void CloseKarvelo() {
-    std::vector<ui::UniqueKernelHandle> processes;
-    ::EnumWindows(CloseIfKarvelo, reinterpret_cast<LPARAM>(&processes));
-    for (const auto& p : processes)
-        if (::WaitForSingleObject(p.get(), 20000) != WAIT_OBJECT_0) ::TerminateProcess(p.get(), 0);
-}
-
 bool MutexExists() {
     ui::UniqueKernelHandle m(::OpenMutexA(SYNCHRONIZE, FALSE, "KarveloZQW"));
     return bool(m);
+}
+
+BOOL CALLBACK CloseIfKarvelo(HWND h, LPARAM) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    ui::UniqueKernelHandle p(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    char name[MAX_PATH];
+    DWORD n = sizeof name;
+    if (p && ::QueryFullProcessImageNameA(p.get(), 0, name, &n) && std::string(name).ends_with("\\Karvelo.exe"))
+        ::PostMessageA(h, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+// Ends the product program that Finish started, as a user closing its window
+// would (its window may come a moment after its mutex).
+bool CloseKarvelo() {
+    return WaitFor([] {
+        ::EnumWindows(CloseIfKarvelo, 0);
+        return !MutexExists();
+    });
 }
 
 class WizardInstall : public ::testing::Test {
@@ -57,6 +55,7 @@ protected:
         ::DeleteFileA((desktop + "\\Karvelo.lnk").c_str());
     }
     void TearDown() override {
+        if (MutexExists()) CloseKarvelo();  // a started product would keep the test run waiting
         removeInstallRegistry();
         removeTree(programs + "\\" + kGroup);
         ::DeleteFileA((desktop + "\\Karvelo.lnk").c_str());
@@ -136,8 +135,7 @@ TEST_F(WizardInstall, FinishStartsTheInstalledProgramWhenAsked) {
         if (c.launch) {
             EXPECT_EQ(platform.opened, std::vector<std::string>{Folder() + "Karvelo.exe"});
             EXPECT_TRUE(WaitFor(MutexExists)) << "Karvelo.exe runs and holds its mutex";
-            CloseKarvelo();
-            EXPECT_TRUE(WaitFor([] { return !MutexExists(); }));
+            ASSERT_TRUE(CloseKarvelo());
         } else {
             EXPECT_TRUE(platform.opened.empty());
             EXPECT_FALSE(MutexExists());
