@@ -124,9 +124,11 @@ void WalkSetup(const std::string& setupExe) {
     Press(w, "Next >");
     WaitVisible(w, "Static", "Ready to install");
     Shot("ready");
+    // The run is short and keeps setup busy: find the Installing page's line now and
+    // take the page the moment it shows, without asking the busy window anything.
+    HWND extracting = FindChild(w, "Static", "Extracting files...", false);
     Press(w, "Install");
-    // The run is short: take the Installing page the moment it shows.
-    if (WaitFor([&] { return Visible(w, "Static", "Extracting files...") != nullptr; }, 3s)) Shot("installing", 0ms);
+    if (extracting && WaitFor([&] { return ::IsWindowVisible(extracting) != FALSE; }, 3s)) Shot("installing", 50ms);
     WaitVisible(w, "Static", "Completing the Karvelo ");
     Shot("finish");
     Press(w, "Finish");
