@@ -172,8 +172,34 @@ std::string specialFolder(int csidl) {
     return path;
 }
 
+// Points the "Desktop" shell folder that setup reads at a folder of the test's own for
+// its lifetime, so no other program of the run can create or remove the same link.
+class PrivateDesktop {
+public:
+    explicit PrivateDesktop(const std::string& folder) : saved_(readRegistryValue(HKEY_CURRENT_USER, kKey, "Desktop")) {
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        set(folder);
+    }
+    ~PrivateDesktop() {
+        if (saved_) {
+            set(saved_->text);
+        } else {
+            ::RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, "Desktop");
+        }
+    }
+    PrivateDesktop(const PrivateDesktop&) = delete;
+    PrivateDesktop& operator=(const PrivateDesktop&) = delete;
+
+private:
+    static constexpr const char* kKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    static void set(const std::string& path) {
+        ::RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "Desktop", REG_SZ, path.c_str(), static_cast<DWORD>(path.size() + 1));
+    }
+    std::optional<RegistryValue> saved_;
+};
+
 // An install made by the setup engine into a fresh folder, with a Start-menu group
-// under a publisher folder of its own.
+// under a publisher folder of its own and a desktop of its own.
 class InstalledProduct : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -206,6 +232,7 @@ protected:
     }
 
     TempFolder temp{"kvunin"};
+    PrivateDesktop desktop{temp.path() + "\\Desktop"};
     setup::Win32SetupPlatform platform;
     HeadlessWizard wizard;
     setup::InstallState state;
