@@ -3,12 +3,7 @@
 #include "shellpicker/PTDialogs.rh"
 #include "shellpicker/UPTShellUtils.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <istream>
-#include <memory>
-#include <ostream>
+#include <cctype>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -32,42 +27,47 @@ void TPTDialog::DoInitialized() {
 }
 
 std::string TPTDialog::ClassName() const {
-    const char* mangled = typeid(*this).name();
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> plain(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    std::string name = status == 0 && plain ? plain.get() : mangled;
-    auto colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
+    // The last component of the Itanium-mangled type name ("N11shellpicker18TPTFolderBrowseDlgE"
+    // or "18TPTFolderBrowseDlg"); the runtime's demangler would cost more than the whole dialog.
+    const char* p = typeid(*this).name();
+    if (*p == 'N') ++p;
+    std::string last;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        std::size_t n = 0;
+        while (std::isdigit(static_cast<unsigned char>(*p))) n = n * 10 + static_cast<std::size_t>(*p++ - '0');
+        std::size_t avail = 0;
+        while (avail < n && p[avail]) ++avail;
+        last.assign(p, avail);
+        p += avail;
+    }
+    return last.empty() ? typeid(*this).name() : last;
 }
 
 namespace {
-void putInt32(std::ostream& out, std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char((u >> 24) & 0xFF)};
-    out.write(b, 4);
-}
-std::int32_t getInt32(const unsigned char* b) {
+std::int32_t getInt32(const std::uint8_t* b) {
     return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
                                      std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
 }
+void putInt32(std::uint8_t* b, std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
 }  // namespace
 
-void TPTDialog::ReadFormState(std::istream& in) {
-    unsigned char rec[9];
-    if (!in.read(reinterpret_cast<char*>(rec), sizeof rec))
-        throw std::runtime_error("Stream read error");
+void TPTDialog::ReadFormState(std::span<const std::uint8_t> rec) {
+    if (rec.size() < FormStateSize) throw std::runtime_error("Stream read error");
     if (rec[8] > wsMaximized) throw std::runtime_error("Invalid property value");
-    FormWidth = getInt32(rec);
-    FormHeight = getInt32(rec + 4);
+    FormWidth = getInt32(rec.data());
+    FormHeight = getInt32(rec.data() + 4);
     FormWindowState = static_cast<TWindowState>(rec[8]);
 }
 
-void TPTDialog::WriteFormState(std::ostream& out) const {
-    putInt32(out, FormWidth);
-    putInt32(out, FormHeight);
-    out.put(static_cast<char>(FormWindowState));
-    if (!out) throw std::runtime_error("Stream write error");
+std::array<std::uint8_t, TPTDialog::FormStateSize> TPTDialog::WriteFormState() const {
+    std::array<std::uint8_t, FormStateSize> rec{};
+    putInt32(rec.data(), FormWidth);
+    putInt32(rec.data() + 4, FormHeight);
+    rec[8] = static_cast<std::uint8_t>(FormWindowState);
+    return rec;
 }
 
 int ScreenBitsPerPixel() {

@@ -7,9 +7,10 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
+#include <span>
 #include <string>
 
 namespace shellpicker {
@@ -35,8 +36,10 @@ public:
     bool Executing() const { return executing_; }
 
     // The 9-byte form-state record: width, height (little-endian int32), state.
-    void ReadFormState(std::istream& in);
-    void WriteFormState(std::ostream& out) const;
+    // Byte buffers rather than streams: the stream library would triple the setup's size.
+    static constexpr std::size_t FormStateSize = 9;
+    void ReadFormState(std::span<const std::uint8_t> rec);
+    std::array<std::uint8_t, FormStateSize> WriteFormState() const;
 
     // Name of the object's actual class, without namespace.
     std::string ClassName() const;

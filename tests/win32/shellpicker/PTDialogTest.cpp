@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +23,10 @@ protected:
 };
 }  // namespace probe
 using probe::ProbeDialog;
+
+std::span<const std::uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
 
 TEST(TPTDialog, StartsWithDesignedSizeAndNormalState) {
     ProbeDialog d;
@@ -100,13 +104,11 @@ TEST(TPTDialog, FormStateRecordIsNineLittleEndianBytes) {
         out.FormWidth = c.w;
         out.FormHeight = c.h;
         out.FormWindowState = c.state;
-        std::ostringstream os;
-        out.WriteFormState(os);
-        EXPECT_EQ(os.str(), c.bytes);
+        const auto written = out.WriteFormState();
+        EXPECT_EQ(std::string(written.begin(), written.end()), c.bytes);
 
         ProbeDialog in;
-        std::istringstream is(c.bytes);
-        in.ReadFormState(is);
+        in.ReadFormState(bytesOf(c.bytes));
         EXPECT_EQ(in.FormWidth, c.w);
         EXPECT_EQ(in.FormHeight, c.h);
         EXPECT_EQ(in.FormWindowState, c.state);
@@ -116,8 +118,7 @@ TEST(TPTDialog, FormStateRecordIsNineLittleEndianBytes) {
 TEST(TPTDialog, ShortOrInvalidFormStateIsRefusedAndChangesNothing) {
     for (const std::string& bad : {std::string("\x90\x01\x00\x00", 4), std::string("\x01\0\0\0\x02\0\0\0\x07", 9)}) {
         ProbeDialog d;
-        std::istringstream is(bad);
-        EXPECT_ANY_THROW(d.ReadFormState(is));
+        EXPECT_ANY_THROW(d.ReadFormState(bytesOf(bad)));
         EXPECT_EQ(d.FormWidth, -1);
         EXPECT_EQ(d.FormWindowState, wsNormal);
     }
