@@ -5,7 +5,7 @@
 # the way Wine maps every drive; it is removed again afterwards.
 #   with-fixture-drive.sh <wine-run.sh> <build dir> <program.exe> [args...]
 set -u
-runner=$1 build=$2 exe=$3
+runner=$1 build=$(cd "$2" && pwd) exe=$3
 shift 3
 # The prefix must exist before a drive can be added to it.
 if [ ! -f "$build/wineprefix/.karvelo-ready" ]; then
