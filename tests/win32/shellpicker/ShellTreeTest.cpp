@@ -15,6 +15,10 @@ using namespace shellpicker::test;
 
 namespace {
 
+// Live refresh has tests of its own; here its deferred Refreshes (the watch of
+// C:\ sees the fixture's changes) would add fills and selection changes.
+constexpr TPTShellTreeOptions kQuiet = kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh);
+
 class ShellTreeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -36,7 +40,7 @@ protected:
         form.Destroy();
     }
 
-    void makeTree(TPTShellTreeOptions options = kDefaultShellTreeOptions) {
+    void makeTree(TPTShellTreeOptions options = kQuiet) {
         tree->SetOptions(options);
         tree->Create(form.Handle(), {8, 8, 400, 620});
         tree->BaseFolder().SetPath(fx.root);
@@ -120,7 +124,7 @@ TEST_F(ShellTreeTest, FillsLazilyAndButtonsComeFromAttributes) {
     bravo->Expand(false);
     EXPECT_EQ(fills, 3) << "expanding again reads nothing new";
 
-    tree->SetOptions(kDefaultShellTreeOptions | ptsto(ptstoIncludeNonFolders));
+    tree->SetOptions(kQuiet | ptsto(ptstoIncludeNonFolders));
     tree->Fill();
     EXPECT_EQ(childTexts(tree->RootNode()).size(), 3u) << "with non-folders the file is listed too";
 }
@@ -135,7 +139,7 @@ TEST_F(ShellTreeTest, HiddenFoldersFollowTheOptionAndAreReachedOnDemand) {
     EXPECT_TRUE(secret->Cut()) << "hidden items are ghosted";
     EXPECT_FALSE(node({"Plain"})->Cut());
 
-    tree->SetOptions(kDefaultShellTreeOptions & ~ptsto(ptstoShowHidden));
+    tree->SetOptions(kQuiet & ~ptsto(ptstoShowHidden));
     tree->Fill();
     EXPECT_EQ(childTexts(tree->RootNode()), (std::vector<std::string>{"Plain"}));
 
@@ -284,7 +288,7 @@ TEST_F(ShellTreeTest, DefaultKeysFollowTheOption) {
     TreeView_EndEditLabelNow(tree->Handle(), TRUE);
     pumpUntil([&] { return !tree->IsEditing(); });
 
-    tree->SetOptions(kDefaultShellTreeOptions & ~ptsto(ptstoDefaultKeyHandling));
+    tree->SetOptions(kQuiet & ~ptsto(ptstoDefaultKeyHandling));
     fx.dir("Ignored");
     seen = 0;
     key(VK_F5);
