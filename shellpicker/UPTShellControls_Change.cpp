@@ -247,6 +247,7 @@ void TPTCustomShellTree::ChangeNotified() {
 
 void TPTCustomShellTree::DeviceChanged(TPTDeviceChangeHandler*, ui::TMessage& message) {
     if (message.WParam != DBT_DEVICEARRIVAL && message.WParam != DBT_DEVICEREMOVECOMPLETE) return;
+    if (!Handle()) return;  // nothing shown, nothing to refresh (the next Fill reads the drives anew)
     RevalidateDrives();
     struct Nesting {
         Nesting() { ++RevalidateNesting(); }

@@ -149,6 +149,39 @@ struct FolderTarget : TPTComObject<IDropTarget> {
     }
 };
 
+// A menu object with IContextMenu2, as Windows' and Wine's are, that records
+// the menu messages the tree forwards to it. It adds an unfilled submenu so
+// that opening it sends WM_INITMENUPOPUP.
+struct MenuWithMenu2 : TPTComObject<IContextMenu2> {
+    explicit MenuWithMenu2(ComPtr<IContextMenu> real) : TPTComObject(IID_IContextMenu2), real(std::move(real)) {}
+    ComPtr<IContextMenu> real;
+    std::vector<UINT> forwarded;
+    HMENU submenu = nullptr;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (out && IsEqualIID(riid, IID_IContextMenu)) {
+            *out = static_cast<IContextMenu*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return TPTComObject::QueryInterface(riid, out);
+    }
+    HRESULT STDMETHODCALLTYPE QueryContextMenu(HMENU menu, UINT index, UINT first, UINT last, UINT flags) override {
+        HRESULT hr = real->QueryContextMenu(menu, index, first, last, flags);
+        submenu = ::CreatePopupMenu();
+        ::AppendMenuA(submenu, MF_STRING | MF_GRAYED, 0, "(empty)");
+        ::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), "Se&nd To");
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE InvokeCommand(CMINVOKECOMMANDINFO* ici) override { return real->InvokeCommand(ici); }
+    HRESULT STDMETHODCALLTYPE GetCommandString(UINT_PTR id, UINT type, UINT* r, LPSTR buf, UINT size) override {
+        return real->GetCommandString(id, type, r, buf, size);
+    }
+    HRESULT STDMETHODCALLTYPE HandleMenuMsg(UINT msg, WPARAM, LPARAM) override {
+        forwarded.push_back(msg);
+        return S_OK;
+    }
+};
+
 class TestTree : public TPTShellTree {
 public:
     using TPTCustomShellTree::BeginOleDrag;
@@ -171,6 +204,8 @@ public:
     // Context menus: the shell's, optionally wrapped; records the verbs.
     bool wrapMenu = false;
     ComPtr<MenuWithoutMenu2> wrapper;
+    bool wrapMenu2 = false;
+    ComPtr<MenuWithMenu2> wrapper2;
     std::vector<std::pair<UINT, std::string>> commands;  // id, verb
     std::atomic<int> menusBuilt{0};
     std::string wantedVerb;          // its id is published before the menu is tracked
@@ -178,7 +213,12 @@ public:
     HRESULT BuildContextMenu(HWND owner, IShellFolder* folder, UINT count, LPCITEMIDLIST* items, UINT flags,
                              UINT first, ComPtr<IContextMenu>& menu, ui::UniqueMenu& popup) override {
         HRESULT hr = TPTShellTree::BuildContextMenu(owner, folder, count, items, flags, first, menu, popup);
-        if (SUCCEEDED(hr) && wrapMenu) {
+        if (SUCCEEDED(hr) && wrapMenu2) {
+            wrapper2 = new MenuWithMenu2(menu);
+            menu = static_cast<IContextMenu*>(wrapper2.Get());
+            popup.reset(::CreatePopupMenu());
+            menu->QueryContextMenu(popup.get(), 0, first, 0x7FFF, flags);
+        } else if (SUCCEEDED(hr) && wrapMenu) {
             wrapper = new MenuWithoutMenu2(menu);
             menu = wrapper;
             popup.reset(::CreatePopupMenu());
@@ -664,6 +704,36 @@ TEST_F(DragMenuTest, RenameCommandStartsLabelEditingAndReadOnlyDropsIt) {
     EXPECT_EQ(tree->wrapper->flags, static_cast<UINT>(CMF_EXPLORE));
     EXPECT_EQ(refreshes, 0) << "a dismissed menu runs nothing";
 
+}
+
+TEST_F(DragMenuTest, MenuMessagesGoToTheMenuObjectsOwnHandler) {
+    fx.dir("Item");
+    makeTree();
+    tree->wrapMenu2 = true;  // records what Wine's menu object would get
+    int placeholderItems = 0;
+    std::thread user([&] {
+        HWND w = waitForMenu();
+        if (!w) return;
+        HMENU m = menuOf(w);
+        int pos = ::GetMenuItemCount(m) - 1;
+        HMENU sub = ::GetSubMenu(m, pos);
+        selectPosition(w, m, pos);
+        press(w, VK_RIGHT);
+        HWND subWindow = waitForMenu(1);
+        placeholderItems = ::GetMenuItemCount(sub);
+        press(subWindow ? subWindow : w, VK_ESCAPE);
+        guitest::WaitFor([&] { return !subWindow || !::IsWindowVisible(subWindow); });
+        press(w, VK_ESCAPE);
+    });
+    tree->ShowShellContextMenu(node("Item"), POINT{30, 30});
+    user.join();
+    ASSERT_NE(tree->wrapper2, nullptr);
+    auto& got = tree->wrapper2->forwarded;
+    EXPECT_NE(std::find(got.begin(), got.end(), static_cast<UINT>(WM_INITMENUPOPUP)), got.end());
+    EXPECT_EQ(std::find(got.begin(), got.end(), static_cast<UINT>(WM_MENUSELECT)), got.end())
+        << "menu selection is the tree's own (popup hints)";
+    EXPECT_EQ(placeholderItems, 1) << "the menu object fills its own submenus";
+    EXPECT_EQ(refreshes, 0);
 }
 
 TEST_F(DragMenuTest, TheDesktopRootGetsNoMenu) {
