@@ -62,8 +62,23 @@ start_server() {
   fi
   flock -u 9
 }
+# No window manager runs on the test display. Wine then places, maximizes and hides
+# top-level windows itself, as Windows does, instead of asking a manager that never
+# answers: otherwise a maximize or restore is undone by the next configure event and
+# every hide waits for a withdrawal that never comes.
+unmanaged_windows() {
+  [ -f "$WINEPREFIX/.karvelo-unmanaged" ] && return
+  exec 9>"$build/.wineprefix.lock"
+  flock 9
+  if [ ! -f "$WINEPREFIX/.karvelo-unmanaged" ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    touch "$WINEPREFIX/.karvelo-unmanaged"
+  fi
+  flock -u 9
+}
 init_prefix
 start_server
+unmanaged_windows
 
 case "$exe" in
   "$build"/*) rel=${exe#"$build"/}; winexe="t:\\${rel//\//\\}" ;;

@@ -66,6 +66,7 @@ void Form::SetClientSize(int width, int height) {
 }
 
 TWindowState Form::WindowState() const {
+    if (pendingState_) return *pendingState_;
     if (::IsIconic(Handle())) return wsMinimized;
     if (::IsZoomed(Handle())) return wsMaximized;
     return wsNormal;
@@ -74,17 +75,23 @@ TWindowState Form::WindowState() const {
 void Form::SetWindowState(TWindowState s) {
     static constexpr int cmds[] = {SW_RESTORE, SW_MINIMIZE, SW_MAXIMIZE};
     if (Visible()) {
+        pendingState_.reset();
         ::ShowWindow(Handle(), cmds[s]);
     } else {
-        // Keep it hidden: only the state the window will show with changes.
-        WINDOWPLACEMENT wp{};
-        wp.length = sizeof wp;
-        ::GetWindowPlacement(Handle(), &wp);
-        wp.showCmd = s == wsMaximized ? SW_SHOWMAXIMIZED : s == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
-        wp.flags = 0;
-        ::SetWindowPlacement(Handle(), &wp);
-        ::ShowWindow(Handle(), SW_HIDE);
+        // Showing the window in that state now would flash it before it is ready.
+        pendingState_ = s;
     }
+}
+
+void Form::Show() {
+    static constexpr int cmds[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+    const int cmd = pendingState_ ? cmds[*pendingState_] : SW_SHOW;
+    pendingState_.reset();
+    showNotified_ = false;
+    ::ShowWindow(Handle(), cmd);
+    // The system sends no WM_SHOWWINDOW for a show that also changes the state
+    // (maximized, minimized, restored): the form's show steps still have to run.
+    if (!showNotified_ && Visible()) Perform(WM_SHOWWINDOW, TRUE, 0);
 }
 
 int Form::ShowModal() {
@@ -107,7 +114,7 @@ int Form::ShowModal() {
     } restore{*this, disabled, previous};
     modal_ = true;
     modalResult_ = mrNone;
-    ::ShowWindow(Handle(), SW_SHOW);
+    Show();
     ::SetActiveWindow(Handle());
     while (modalResult_ == mrNone && Handle()) {
         Application().HandleMessage();
@@ -135,6 +142,7 @@ void Form::WndProc(TMessage& m) {
         Close();
         return;
     case WM_SHOWWINDOW:
+        if (m.WParam) showNotified_ = true;
         if (m.WParam && OnShow) OnShow();
         break;
     case WM_SIZE:

@@ -28,6 +28,8 @@
 
 #include "ui/Window.h"
 
+#include <optional>
+
 namespace ui {
 
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
@@ -54,8 +56,11 @@ public:
     void Create(const Params& p);
 
     void SetClientSize(int width, int height);
+    // On a hidden form the state is kept and applied when the form is shown.
     TWindowState WindowState() const;
     void SetWindowState(TWindowState s);
+    // Shows the form in the state set meanwhile.
+    void Show();
     void SetMinTrackSize(int width, int height) { minTrack_ = {width, height}; }
 
     // Runs the form modally on this thread until ModalResult is set (a button
@@ -81,6 +86,8 @@ protected:
 private:
     int modalResult_ = mrNone;
     bool modal_ = false;
+    std::optional<TWindowState> pendingState_;
+    bool showNotified_ = false;
     POINT minTrack_{0, 0};
 };
 

@@ -204,6 +204,9 @@ TEST_F(BrowseDlgTest, MaximizedWindowClosedWithOkReopensMaximizedAtRestoredSize)
     HWND form = again.Window();
     ASSERT_TRUE(form);
     EXPECT_TRUE(::IsZoomed(form));
+    // The show steps ran for the maximized show as well: the tree is filled.
+    HWND tree = Tree(form);
+    EXPECT_TRUE(WaitFor([&] { return ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0; }));
     ::SendMessageA(form, WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(WaitFor([&] { return !::IsZoomed(form); }));
     SIZE s = OuterSize(form);

@@ -200,6 +200,34 @@ TEST_F(UiFramework, ShowModalEndsWithTheButtonsResultOrCancelFromTheCloseBox) {
     EXPECT_EQ(f.closeQueries, 2);
 }
 
+TEST_F(UiFramework, AWindowStateSetWhileHiddenWaitsForTheShow) {
+    const struct {
+        ui::TWindowState state;
+        bool zoomed, iconic;
+    } cases[] = {{ui::wsMaximized, true, false}, {ui::wsMinimized, false, true}, {ui::wsNormal, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ui::Form f;
+        f.Create({.Caption = "State test", .ClientWidth = 200, .ClientHeight = 100});
+        int shows = 0;
+        f.OnShow = [&] { ++shows; };
+        if (c.state == ui::wsNormal) f.SetWindowState(ui::wsMaximized);  // then back
+        f.SetWindowState(c.state);
+        EXPECT_EQ(shows, 0) << "not flashed on the screen";
+        EXPECT_FALSE(::IsWindowVisible(f.Handle()));
+        EXPECT_EQ(f.WindowState(), c.state);
+        f.Show();
+        EXPECT_EQ(shows, 1);
+        EXPECT_EQ(::IsZoomed(f.Handle()) != 0, c.zoomed);
+        EXPECT_EQ(::IsIconic(f.Handle()) != 0, c.iconic);
+        EXPECT_EQ(f.WindowState(), c.state);
+        // On a visible window the state changes at once.
+        f.SetWindowState(ui::wsNormal);
+        EXPECT_FALSE(::IsZoomed(f.Handle()) || ::IsIconic(f.Handle()));
+        EXPECT_EQ(f.WindowState(), ui::wsNormal);
+    }
+}
+
 TEST_F(UiFramework, ClosingTheMainFormEndsTheApplication) {
     TestForm f;
     ui::Application().SetMainForm(&f);
