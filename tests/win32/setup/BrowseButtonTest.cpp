@@ -11,7 +11,7 @@
 #include <commctrl.h>
 
 #include <atomic>
-#include <cstring>
+#include <functional>
 #include <filesystem>
 
 using namespace guitest;
@@ -29,6 +29,16 @@ std::string CaretText(HWND tree) {
     it.cchTextMax = sizeof text;
     if (item) ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
     return text;
+}
+
+// The name the shell shows for a special folder.
+std::string DisplayName(int csidl) {
+    LPITEMIDLIST list = nullptr;
+    if (::SHGetSpecialFolderLocation(nullptr, csidl, &list) != S_OK) return "";
+    SHFILEINFOA info{};
+    ::SHGetFileInfoA(reinterpret_cast<LPCSTR>(list), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_DISPLAYNAME);
+    ::CoTaskMemFree(list);
+    return info.szDisplayName;
 }
 
 TEST(WizardBrowse, BrowseReadsAndWritesTheDestinationField) {
@@ -63,51 +73,65 @@ TEST(WizardBrowse, BrowseReadsAndWritesTheDestinationField) {
     HWND edit = FindChild(form, "Edit", nullptr);
     ASSERT_TRUE(edit);
 
-    auto open = [&](bool pickChosen, bool ok) {
+    enum Leave { Ok, Cancel, Esc };
+    // Opens the dialog, lets `choose` move the selection, leaves it the given
+    // way; returns the folder the dialog opened on.
+    auto open = [&](Leave leave, const std::function<void(HWND tree)>& choose = {}) {
         Click(browse);
         HWND dlg = WaitForTopWindow("UiForm", "Browse for Folder");
         if (!dlg) return std::string("no dialog");
         HWND tree = FindChild(dlg, WC_TREEVIEWA, nullptr);
-        WaitFor([&] { return !CaretText(tree).empty(); });
+        EXPECT_TRUE(WaitFor([&] { return !CaretText(tree).empty(); }));
         std::string opened = CaretText(tree);
-        if (pickChosen) {
+        if (choose) choose(tree);
+        if (leave == Esc) {
+            ::PostMessageA(tree, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+            ::PostMessageA(tree, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+        } else {
+            Click(FindChild(dlg, "Button", leave == Ok ? "OK" : "Cancel"));
+        }
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dlg) || !::IsWindowVisible(dlg); })) << "the dialog closes";
+        return opened;
+    };
+    // Selects the child of the selected node with this name.
+    auto select = [](const std::string& name) {
+        return [name](HWND tree) {
             auto caret = ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
             ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, caret);
-            auto child = ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, caret);
-            ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, child);
-            WaitFor([&] { return CaretText(tree) == "Chosen"; });
-        }
-        Click(FindChild(dlg, "Button", ok ? "OK" : "Cancel"));
-        WaitFor([&] { return !::IsWindow(dlg) || !::IsWindowVisible(dlg); });
-        return opened;
+            for (auto child = ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, caret); child;
+                 child = ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, child)) {
+                ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, child);
+                if (CaretText(tree) == name) return;
+            }
+            ADD_FAILURE() << "no folder " << name << " under the selection";
+        };
     };
 
     // An existing destination is selected in the tree; OK writes the chosen folder.
     SetEditText(edit, dir.string());
-    EXPECT_EQ(open(true, true), dir.filename().string());
+    EXPECT_EQ(open(Ok, select("Chosen")), dir.filename().string());
     EXPECT_TRUE(WaitFor([&] { return fs::path(Text(edit)) == dir / "Chosen"; })) << Text(edit);
     setup::Win32SetupPlatform platform("Setup");
     HWND space = FindChild(form, "Static", setup::freeSpaceText(Text(edit), platform).c_str());
     EXPECT_TRUE(space) << "the free-space line follows the field";
 
-    // Cancel leaves the field alone.
+    // Cancel and Esc leave the field alone, also after another folder was selected.
     const std::string before = Text(edit);
-    EXPECT_EQ(open(false, false), "Chosen");
+    EXPECT_EQ(open(Cancel), "Chosen");
     EXPECT_EQ(Text(edit), before);
+    SetEditText(edit, dir.string());
+    EXPECT_EQ(open(Esc, select("Chosen")), dir.filename().string());
+    EXPECT_EQ(fs::path(Text(edit)), dir);
 
     // A destination that does not exist opens on the desktop root.
     SetEditText(edit, (dir / "missing").string());
-    char desktopName[MAX_PATH] = "";
-    {
-        LPITEMIDLIST none = nullptr;
-        ::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &none);
-        SHFILEINFOA info{};
-        ::SHGetFileInfoA(reinterpret_cast<LPCSTR>(none), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_DISPLAYNAME);
-        std::strcpy(desktopName, info.szDisplayName);
-        ::CoTaskMemFree(none);
-    }
-    EXPECT_EQ(open(false, false), desktopName);
+    const std::string desktopName = DisplayName(CSIDL_DESKTOP);
+    EXPECT_EQ(open(Cancel), desktopName);
     EXPECT_EQ(fs::path(Text(edit)), dir / "missing");
+
+    // A folder without a file-system path gives an empty field.
+    EXPECT_EQ(open(Ok, select(DisplayName(CSIDL_DRIVES))), desktopName);
+    EXPECT_TRUE(WaitFor([&] { return Text(edit).empty(); })) << Text(edit);
 
     stop = true;
     ::PostThreadMessageA(uiThread, WM_NULL, 0, 0);
