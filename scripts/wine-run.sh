@@ -62,23 +62,29 @@ start_server() {
   fi
   flock -u 9
 }
-# No window manager runs on the test display. Wine then places, maximizes and hides
-# top-level windows itself, as Windows does, instead of asking a manager that never
-# answers: otherwise a maximize or restore is undone by the next configure event and
-# every hide waits for a withdrawal that never comes.
-unmanaged_windows() {
-  [ -f "$WINEPREFIX/.karvelo-unmanaged" ] && return
+# Settings of the test prefix, made once:
+# - No window manager runs on the test display. Wine then places, maximizes and hides
+#   top-level windows itself, as Windows does, instead of asking a manager that never
+#   answers: otherwise a maximize or restore is undone by the next configure event and
+#   every hide waits for a withdrawal that never comes.
+# - The user's shell folders (Desktop, Documents...) are folders of the prefix, not
+#   links to the host's home, so the shell namespace shows only what tests put there.
+prefix_settings() {
+  [ -f "$WINEPREFIX/.karvelo-settings" ] && return
   exec 9>"$build/.wineprefix.lock"
   flock 9
-  if [ ! -f "$WINEPREFIX/.karvelo-unmanaged" ]; then
+  if [ ! -f "$WINEPREFIX/.karvelo-settings" ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    touch "$WINEPREFIX/.karvelo-unmanaged"
+    for link in "$WINEPREFIX"/drive_c/users/*/*; do
+      if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
+    done
+    touch "$WINEPREFIX/.karvelo-settings"
   fi
   flock -u 9
 }
 init_prefix
 start_server
-unmanaged_windows
+prefix_settings
 
 case "$exe" in
   "$build"/*) rel=${exe#"$build"/}; winexe="t:\\${rel//\//\\}" ;;

@@ -4,9 +4,12 @@
 
 #include <lm.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -118,25 +121,43 @@ LPITEMIDLIST specialFolderLocation(HWND owner, int csidl) {
     return list;
 }
 
+// The shell gives an icon the same index in each of its image lists (one per
+// size), so the overlays go into every one of them: added to the small and large
+// lists alone they would shift the shell's indexes there by two pictures.
 void fixOverlays() {
     ui::UniqueLibrary shell32 = ui::LoadSystemLibrary("shell32.dll");
     if (!shell32) return;
-    HIMAGELIST lists[2] = {nullptr, nullptr};
+    std::vector<HIMAGELIST> lists;
+    auto add = [&lists](HIMAGELIST list) {
+        if (list && std::find(lists.begin(), lists.end(), list) == lists.end()) lists.push_back(list);
+    };
     for (int size = 0; size < 2; ++size) {
         SHFILEINFOA sfi{};
-        lists[size] = reinterpret_cast<HIMAGELIST>(::SHGetFileInfoA(
-            "C:\\", 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | (size == 0 ? SHGFI_SMALLICON : 0)));
+        add(reinterpret_cast<HIMAGELIST>(::SHGetFileInfoA(
+            "C:\\", 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | (size == 0 ? SHGFI_SMALLICON : 0))));
     }
-    const int pixels[2] = {16, 32};
+    // SHGetImageList: exported by ordinal only on older systems.
+    static constexpr GUID kIImageList = {0x46eb5926, 0x582e, 0x4017, {0x9f, 0xdf, 0xe8, 0x99, 0x8d, 0xaa, 0x09, 0x50}};
+    using GetImageList = HRESULT(WINAPI*)(int, REFIID, void**);
+    if (auto get = reinterpret_cast<GetImageList>(
+            reinterpret_cast<void*>(::GetProcAddress(shell32.get(), MAKEINTRESOURCEA(727))))) {
+        for (int which = SHIL_LARGE; which <= 4 /* SHIL_JUMBO */; ++which) {
+            IUnknown* list = nullptr;
+            if (SUCCEEDED(get(which, kIImageList, reinterpret_cast<void**>(&list))) && list) {
+                add(reinterpret_cast<HIMAGELIST>(list));
+                list->Release();  // the shell keeps the list alive
+            }
+        }
+    }
     for (int res : {29, 30}) {
-        for (int size = 0; size < 2; ++size) {
-            if (!lists[size]) continue;
+        for (HIMAGELIST list : lists) {
+            int cx = 16, cy = 16;
+            ::ImageList_GetIconSize(list, &cx, &cy);
             // Shared icons belong to the system; they are not destroyed here.
-            HICON icon = static_cast<HICON>(::LoadImageA(shell32.get(), MAKEINTRESOURCEA(res), IMAGE_ICON,
-                                                         pixels[size], pixels[size], LR_SHARED));
-            if (!icon) continue;
-            int index = ::ImageList_AddIcon(lists[size], icon);
-            if (index >= 0) ::ImageList_SetOverlayImage(lists[size], index, res == 29 ? 1 : 2);
+            HICON icon = static_cast<HICON>(
+                ::LoadImageA(shell32.get(), MAKEINTRESOURCEA(res), IMAGE_ICON, cx, cy, LR_SHARED));
+            int index = icon ? ::ImageList_AddIcon(list, icon) : -1;
+            if (index >= 0) ::ImageList_SetOverlayImage(list, index, res == 29 ? 1 : 2);
         }
     }
 }

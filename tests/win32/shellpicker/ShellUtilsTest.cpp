@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <functional>
+
 using namespace shellpicker;
 using namespace shellpicker::test;
 
@@ -106,6 +110,65 @@ TEST_F(ShellUtils, StrRetKindsAndIcons) {
     int icon = SysIconIndex(d.get(), SHGFI_SMALLICON);
     EXPECT_GE(icon, 0);
     EXPECT_LT(icon, ImageList_GetImageCount(small));
+}
+
+namespace {
+// The 16 x 16 pixels an image list or an icon draws on white.
+std::vector<COLORREF> Pixels(const std::function<void(HDC)>& draw) {
+    HDC screen = ::GetDC(nullptr);
+    ui::UniqueDc dc(::CreateCompatibleDC(screen));
+    ui::UniqueGdiObject bmp(::CreateCompatibleBitmap(screen, 16, 16));
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc.get(), bmp.get());
+    RECT r{0, 0, 16, 16};
+    ::FillRect(dc.get(), &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    draw(dc.get());
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) out.push_back(::GetPixel(dc.get(), x, y));
+    ::SelectObject(dc.get(), old);
+    return out;
+}
+// Pixels that differ by more than blending rounds off.
+int Distinct(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += std::abs(GetRValue(a[i]) - GetRValue(b[i])) > 16 || std::abs(GetGValue(a[i]) - GetGValue(b[i])) > 16 ||
+             std::abs(GetBValue(a[i]) - GetBValue(b[i])) > 16;
+    return n;
+}
+}  // namespace
+
+TEST_F(ShellUtils, OverlayFixUpKeepsTheShellsIconIndexes) {
+    HIMAGELIST small = SysImageList(0);  // runs the fix-up once
+    ASSERT_NE(small, nullptr);
+    // Every image list of the shell holds the same number of pictures.
+    using GetImageList = HRESULT(WINAPI*)(int, REFIID, void**);
+    static constexpr GUID kIImageList = {0x46eb5926, 0x582e, 0x4017, {0x9f, 0xdf, 0xe8, 0x99, 0x8d, 0xaa, 0x09, 0x50}};
+    auto get = reinterpret_cast<GetImageList>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("shell32.dll"), MAKEINTRESOURCEA(727))));
+    ASSERT_TRUE(get);
+    for (int which = 0; which <= 4; ++which) {
+        IUnknown* list = nullptr;
+        if (FAILED(get(which, kIImageList, reinterpret_cast<void**>(&list))) || !list) continue;
+        EXPECT_EQ(ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(list)), ImageList_GetImageCount(small))
+            << "image list " << which;
+        list->Release();
+    }
+    // The index the tree uses draws the shell's own picture of the folder.
+    for (int csidl : {CSIDL_DRIVES, CSIDL_PERSONAL, CSIDL_DESKTOP}) {
+        SCOPED_TRACE(csidl);
+        UniqueIdList item;
+        ASSERT_EQ(::SHGetSpecialFolderLocation(nullptr, csidl, item.put()), S_OK);
+        const int index = SysIconIndex(item.get(), SHGFI_SMALLICON);
+        SHFILEINFOA sfi{};
+        ASSERT_TRUE(::SHGetFileInfoA(reinterpret_cast<LPCSTR>(item.get()), 0, &sfi, sizeof sfi,
+                                     SHGFI_PIDL | SHGFI_ICON | SHGFI_SMALLICON));
+        auto own = Pixels([&](HDC dc) { ::DrawIconEx(dc, 0, 0, sfi.hIcon, 16, 16, 0, nullptr, DI_NORMAL); });
+        ::DestroyIcon(sfi.hIcon);
+        auto listed = Pixels([&](HDC dc) { ImageList_Draw(small, index, dc, 0, 0, ILD_NORMAL); });
+        EXPECT_LE(Distinct(listed, own), 4);
+    }
 }
 
 TEST_F(ShellUtils, TrailingDelimiterAndFormatStrPos) {
