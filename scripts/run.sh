@@ -35,6 +35,11 @@ wineserver -w
 rm -f "$WINEPREFIX/dosdevices/z:"
 ln -sfn "$build" "$WINEPREFIX/dosdevices/t:"
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+# The user's shell folders (Desktop, Documents...) stay inside the prefix instead of
+# linking to the host's home, so the folder dialog shows the prefix's desktop.
+for link in "$WINEPREFIX"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
+done
 wine explorer /desktop=karvelo,1024x768 't:\tests\e2e\e2e_walk.exe' 't:\setup\main\Setup.exe' 't:\e2e-screens' &
 walker=$!
 for _ in $(seq 300); do [ -f "$shots/result.txt" ] && break; sleep 1; done

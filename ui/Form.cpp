@@ -148,6 +148,22 @@ void Form::WndProc(TMessage& m) {
     case WM_SIZE:
         if (OnResize) OnResize();
         break;
+    case WM_ACTIVATE:
+        // As a dialog does: leaving remembers the focused control, coming back
+        // gives it the focus again, or else the first control in tab order.
+        if (LOWORD(m.WParam) == WA_INACTIVE) {
+            HWND focus = ::GetFocus();
+            if (focus && ::IsChild(Handle(), focus)) focused_ = focus;
+        } else if (!HIWORD(m.WParam)) {
+            Window::WndProc(m);
+            HWND target = focused_ && ::IsChild(Handle(), focused_) && ::IsWindowVisible(focused_) &&
+                                  ::IsWindowEnabled(focused_)
+                              ? focused_
+                              : ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
+            if (target) ::SetFocus(target);
+            return;
+        }
+        break;
     case WM_GETMINMAXINFO:
         if (minTrack_.x || minTrack_.y) {
             reinterpret_cast<MINMAXINFO*>(m.LParam)->ptMinTrackSize = minTrack_;

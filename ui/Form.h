@@ -88,6 +88,7 @@ private:
     bool modal_ = false;
     std::optional<TWindowState> pendingState_;
     bool showNotified_ = false;
+    HWND focused_ = nullptr;  // the control that had the focus when the form was left
     POINT minTrack_{0, 0};
 };
 

@@ -5,6 +5,8 @@
 // Writes "ok" or what went wrong into <folder>\result.txt.
 #include "tests/win32/support/GuiDriver.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -110,6 +112,25 @@ void WalkSetup(const std::string& setupExe) {
     Press(w, "Next >");
     WaitVisible(w, "Static", "Select Destination Location");
     Shot("destination");
+    // Browse...: the user picks the parent folder in the folder dialog, then adds
+    // the publisher's folder to the field by hand.
+    HWND edit = FindChild(w, "Edit", nullptr);
+    Require(edit != nullptr, "no destination field");
+    const std::string destination = Text(edit);
+    const std::string parent = destination.substr(0, destination.find_last_of('\\'));
+    SetEditText(edit, parent);
+    Press(w, "Browse...");
+    HWND dlg = WaitForTopWindow("UiForm", "Browse for Folder");
+    Require(dlg != nullptr, "the folder dialog did not open");
+    HWND tree = FindChild(dlg, "SysTreeView32", nullptr);
+    Require(tree && WaitFor([&] { return ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0; }),
+            "the folder tree stayed empty");
+    Shot("browse-for-folder");
+    Press(dlg, "OK");
+    Require(WaitFor([&] { return !::IsWindow(dlg); }), "the folder dialog did not close");
+    Require(WaitFor([&] { return Text(edit) == parent; }), "OK did not bring back " + parent + ": " + Text(edit));
+    Shot("destination-browsed");
+    SetEditText(edit, destination);
     Press(w, "Next >");
     // A destination that does not exist yet is confirmed first.
     if (MessageBoxSeen box = WaitForMessageBox(5s)) {
