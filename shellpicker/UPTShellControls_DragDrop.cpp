@@ -341,11 +341,19 @@ DWORD TPTCustomShellTree::EffectsOfData(IDataObject* data) {
     UINT count;
     std::memcpy(&count, base, sizeof count);
     if (count == 0 || (size - 4) / 4 < count + 1) return kAllEffects;
-    // Offsets come from another program: each must stay inside the block.
+    // The block comes from another program: each list must lie inside it,
+    // terminator included.
     auto at = [&](UINT i) -> LPCITEMIDLIST {
         UINT offset;
         std::memcpy(&offset, base + 4 + 4 * i, sizeof offset);
-        return offset + 2 <= size ? reinterpret_cast<LPCITEMIDLIST>(base + offset) : nullptr;
+        for (SIZE_T pos = offset; pos <= size - 2 && pos >= offset;) {
+            USHORT cb;
+            std::memcpy(&cb, base + pos, sizeof cb);
+            if (cb == 0) return reinterpret_cast<LPCITEMIDLIST>(base + offset);
+            if (cb < 2) return nullptr;
+            pos += cb;
+        }
+        return nullptr;
     };
     LPCITEMIDLIST parent = at(0);
     std::vector<LPCITEMIDLIST> items;

@@ -563,6 +563,50 @@ TEST_F(DragMenuTest, MoveNeverReachesTheTargetForItemsThatCannotMove) {
     EXPECT_EQ(rec->dropEffect, effects);
 }
 
+// A data object of another program: offers one block under one format.
+struct ForeignData : TPTComObject<IDataObject> {
+    ForeignData(CLIPFORMAT cf, std::vector<BYTE> block) : TPTComObject(IID_IDataObject), cf(cf), block(std::move(block)) {}
+    CLIPFORMAT cf;
+    std::vector<BYTE> block;
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
+        if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
+        HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, block.size());
+        std::memcpy(ui::GlobalLock<BYTE>(h).get(), block.data(), block.size());
+        *m = STGMEDIUM{};
+        m->tymed = TYMED_HGLOBAL;
+        m->hGlobal = h;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* f) override {
+        return f->cfFormat == cf && (f->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+};
+
+TEST(EffectsOfData, ForeignOrDamagedListsRestrictNothing) {
+    const CLIPFORMAT ids = static_cast<CLIPFORMAT>(shellIdListFormat());
+    struct Case { const char* what; CLIPFORMAT cf; std::vector<BYTE> block; };
+    const std::vector<Case> cases = {
+        {"no ID-list array at all", CF_HDROP, {20, 0, 0, 0}},
+        {"too short for its header", ids, {1, 0}},
+        {"no items", ids, {0, 0, 0, 0, 8, 0, 0, 0, 0, 0}},
+        {"more items than offsets", ids, {9, 0, 0, 0, 12, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0}},
+        {"offsets beyond the block", ids, {1, 0, 0, 0, 0xF0, 0xFF, 0, 0, 0x10, 0, 0, 0x7F, 0, 0}},
+        {"an item running past the block", ids, {1, 0, 0, 0, 12, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0x00, 0x7F, 0, 0}},
+        {"an item of length one", ids, {1, 0, 0, 0, 12, 0, 0, 0, 14, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IDataObject> data(new ForeignData(c.cf, c.block));
+        EXPECT_EQ(TPTCustomShellTree::EffectsOfData(data.Get()), 7u) << c.what;
+    }
+}
+
 TEST_F(DragMenuTest, HoverExpandsAndEdgesScrollAtMostEvery100ms) {
     fx.dir("Deep\\Child");
     for (int i = 0; i < 40; ++i) fx.dir("F" + std::to_string(100 + i));
