@@ -15,6 +15,10 @@ drive="$build/fixture-drive-w"
 rm -rf "$drive"
 mkdir -p "$drive"
 ln -sfn "$drive" "$build/wineprefix/dosdevices/w:"
+# A server that was already running doesn't watch the new drive for changes: stop it so the
+# run starts a fresh one that sees W: from the beginning (test runs are serial per prefix).
+WINEPREFIX="$build/wineprefix" wineserver -k >/dev/null 2>&1 || true
+WINEPREFIX="$build/wineprefix" wineserver -w >/dev/null 2>&1 || true
 KARVELO_FIXTURE_DRIVE='W:' "$runner" "$exe" "$@"
 rc=$?
 rm -f "$build/wineprefix/dosdevices/w:"
