@@ -40,11 +40,11 @@ std::string workingFolderOf(const std::string& target) {
     return end == std::string::npos ? std::string() : target.substr(0, end + 1);
 }
 
-void createShortcut(SetupPlatform& platform, const ShortcutSpec& spec) {
-    if (upperExtension(spec.linkPath) != ".LNK") throw SetupError(LinkExtensionError);
+void createShortcut(SetupPlatform& platform, const ShortcutSpec& shortcut) {
+    if (upperExtension(shortcut.linkPath) != ".LNK") throw SetupError(LinkExtensionError);
     OleScope ole(platform);
-    platform.saveShellLink(spec.linkPath, spec.target, spec.arguments, workingFolderOf(spec.target),
-                           spec.description, true, false);
+    platform.saveShellLink(shortcut.linkPath, shortcut.target, shortcut.arguments, workingFolderOf(shortcut.target),
+                           shortcut.description, true, false);
 }
 
 void createDesktopShortcut(SetupPlatform& platform, const std::string& name, const std::string& target,

@@ -26,7 +26,7 @@ std::string workingFolderOf(const std::string& target);
 
 // The general routine: checks the extension, brackets its work with OLE
 // initialisation and saves the link under its final name.
-void createShortcut(SetupPlatform& platform, const ShortcutSpec& spec);
+void createShortcut(SetupPlatform& platform, const ShortcutSpec& shortcut);
 
 // desktopFolder() + "\" + name + ".lnk", saved first without extension and renamed;
 // logs the ".lnk" path.
