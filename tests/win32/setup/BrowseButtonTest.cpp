@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <filesystem>
 
@@ -29,6 +30,13 @@ std::string CaretText(HWND tree) {
     it.cchTextMax = sizeof text;
     if (item) ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
     return text;
+}
+
+// The number of a "Space available: 123.45 MB" line; 0 for any other text.
+double MegabytesOf(const std::string& line) {
+    const std::string prefix = "Space available: ";
+    if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 3 || line.substr(line.size() - 3) != " MB") return 0;
+    return std::atof(line.substr(prefix.size(), line.size() - prefix.size() - 3).c_str());
 }
 
 // The name the shell shows for a special folder.
@@ -111,9 +119,14 @@ TEST(WizardBrowse, BrowseReadsAndWritesTheDestinationField) {
     SetEditText(edit, dir.string());
     EXPECT_EQ(open(Ok, select("Chosen")), dir.filename().string());
     EXPECT_TRUE(WaitFor([&] { return fs::path(Text(edit)) == dir / "Chosen"; })) << Text(edit);
+    // Other programs write to the same drive meanwhile, so the figures agree to 1 %, not to the byte.
     setup::Win32SetupPlatform platform("Setup");
-    HWND space = FindChild(form, "Static", setup::freeSpaceText(Text(edit), platform).c_str());
-    EXPECT_TRUE(space) << "the free-space line follows the field";
+    const double expected = MegabytesOf(setup::freeSpaceText(Text(edit), platform));
+    double shown = 0;
+    for (HWND h : Descendants(form))
+        if (ClassName(h) == "Static" && ::IsWindowVisible(h) && MegabytesOf(Text(h)) > 0) shown = MegabytesOf(Text(h));
+    EXPECT_GT(expected, 0);
+    EXPECT_NEAR(shown, expected, expected / 100) << "the free-space line follows the field";
 
     // Cancel and Esc leave the field alone, also after another folder was selected.
     const std::string before = Text(edit);
