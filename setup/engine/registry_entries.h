@@ -1,6 +1,7 @@
 // Registry values written at the end of an install.
 #pragma once
 
+#include "common/file_types.h"
 #include "setup/engine/setup_platform.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 namespace setup {
 
 inline constexpr const char* UninstallKeyPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Karvelo";
-inline constexpr const char* ExplorerPolicyKeyPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+inline constexpr const char* ExplorerPolicyKeyPath = karvelo::kExplorerPolicyKeyPath.data();
 inline constexpr const char* PublisherName = "Halcyra Soft";
 inline constexpr std::uint32_t NoDrivesValue = 0x03C00000;  // hides W: to Z:
 

@@ -3,6 +3,8 @@
 // Windows, tests use a recording fake.
 #pragma once
 
+#include "common/file_types.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,7 +22,7 @@ public:
 };
 
 // Registry roots the engine writes under.
-enum class RegistryRoot { CurrentUser, ClassesRoot };
+using RegistryRoot = karvelo::RegistryRoot;
 
 // One entry of the user's Start-menu Programs folder.
 struct ProgramsEntry {
