@@ -2,7 +2,14 @@
 // tracked modally with the busy flag set, the rename command turned into label
 // editing, one Refresh after a command, menu messages forwarded to the menu
 // object, and the tree's own Send To submenu where the object cannot draw it.
-#include "shellpicker/UPTShellControls.h"
+#include "shellpicker/ShellTree.h"
+
+#include "shellpicker/DragDropObjects.h"
+#include "shellpicker/SendTo.h"
+#include "shellpicker/ShellErrors.h"
+#include "shellpicker/ShellVerbs.h"
+#include "shellpicker/SysImageList.h"
+#include "ui/Guards.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,34 +22,6 @@ namespace {
 constexpr UINT kFirstCommand = 1000, kLastCommand = 0x7FFF;
 constexpr UINT kRenameOffset = 18;
 constexpr int kTextIndent = 32, kIconIndent = 8, kTopMargin = 2;
-
-std::unique_ptr<std::vector<TPTSendToEntry>>& sendToList() {
-    static std::unique_ptr<std::vector<TPTSendToEntry>> list;
-    return list;
-}
-
-// Adds in case-insensitive order; a name already present is ignored.
-void addSendToEntry(std::vector<TPTSendToEntry>& list, const std::string& name, int icon) {
-    auto less = [](const TPTSendToEntry& e, const std::string& n) { return ::lstrcmpiA(e.Name.c_str(), n.c_str()) < 0; };
-    auto at = std::lower_bound(list.begin(), list.end(), name, less);
-    if (at != list.end() && ::lstrcmpiA(at->Name.c_str(), name.c_str()) == 0) return;
-    list.insert(at, TPTSendToEntry{name, icon});
-}
-
-void fillSendTo(std::vector<TPTSendToEntry>& list) {
-    std::string folder = SpecialFolderPath(nullptr, CSIDL_SENDTO);
-    if (folder.empty()) return;
-    WIN32_FIND_DATAA fd;
-    ui::UniqueFind find(::FindFirstFileA((folder + "\\*").c_str(), &fd));
-    if (!find) return;
-    do {
-        if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) continue;
-        UniqueIdList item;
-        int icon = SUCCEEDED(PathToIdList(folder + "\\" + fd.cFileName, item)) ? SysIconIndex(item.get(), SHGFI_SMALLICON)
-                                                                                 : -1;
-        addSendToEntry(list, fd.cFileName, icon);
-    } while (::FindNextFileA(find.get(), &fd));
-}
 
 // The menu font, for measuring and drawing our own items.
 ui::UniqueGdiObject menuFont() {
@@ -64,14 +43,6 @@ private:
 char upper(char c) { return static_cast<char>(reinterpret_cast<UINT_PTR>(::CharUpperA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(c)))))); }
 
 }  // namespace
-
-std::vector<TPTSendToEntry>* SendToEntries() noexcept { return sendToList().get(); }
-void FreeSendToEntries() noexcept { sendToList().reset(); }
-
-std::string SendToCaption(const std::string& name) {
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 // ---- building and showing ------------------------------------------------------------
 
@@ -179,12 +150,8 @@ bool TPTCustomShellTree::sendToMenuMessage(ui::TMessage& m) {
         auto popup = reinterpret_cast<HMENU>(m.WParam);
         // An unfilled Send To submenu: one grayed placeholder.
         if (::GetMenuItemCount(popup) != 1 || !(::GetMenuState(popup, 0, MF_BYPOSITION) & MF_GRAYED)) return false;
-        if (!entries) {
-            sendToList() = std::make_unique<std::vector<TPTSendToEntry>>();
-            entries = SendToEntries();
-        }
         ::DeleteMenu(popup, 0, MF_BYPOSITION);
-        fillSendTo(*entries);
+        entries = &ReadSendToEntries();
         for (size_t i = 0; i < entries->size(); ++i)
             ::AppendMenuA(popup, MF_OWNERDRAW, i + 1, reinterpret_cast<LPCSTR>(i));
         return true;
@@ -291,7 +258,7 @@ void TPTCustomShellTree::DropOnSendTo(const std::string& name, IDataObject* data
     POINTL origin{0, 0};
     target->DragEnter(data, MK_LBUTTON, origin, &effect);
     target->DragOver(MK_LBUTTON, origin, &effect);
-    HourGlass wait;
+    ui::HourGlass wait;
     target->Drop(data, MK_LBUTTON, origin, &effect);
 }
 

@@ -1,10 +1,14 @@
-#include "shellpicker/UPTShellControls.h"
+#include "shellpicker/ShellTree.h"
 
+#include "shellpicker/ShellErrors.h"
+#include "shellpicker/ShellText.h"
+#include "shellpicker/ShellVerbs.h"
+#include "shellpicker/SysImageList.h"
 #include "shellpicker/UPTShellStrings.h"
 #include "shellpicker/core/ShortCut.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
-
+#include "ui/Guards.h"
 
 #include <algorithm>
 #include <array>
@@ -52,82 +56,6 @@ core::ShortCut DefaultKeyShortCut(TPTDefaultKey key) {
         return t;
     }();
     return table[static_cast<size_t>(key)];
-}
-
-// ---- TPTShTreeData -----------------------------------------------------------------
-
-TPTShTreeData::TPTShTreeData(TPTCustomShellTree* tree, TPTShTreeData* parent, LPCITEMIDLIST relative)
-    : Tree(tree), Parent(parent), rel_(CopyIdList(nullptr, relative)) {}
-
-std::unique_ptr<TPTShTreeData> TPTShTreeData::MakeRoot(TPTCustomShellTree* tree, LPCITEMIDLIST absolute,
-                                                       IShellFolder* folder) {
-    const core::Byte* last = core::idListLastItem(bytes(absolute));
-    UniqueIdList rel(last ? pidl(core::copyIdListHead(ShellIdListAllocator(), last, 1)) : CopyIdList(nullptr, nullptr));
-    auto d = std::make_unique<TPTShTreeData>(tree, nullptr, rel.get());
-    d->abs_.reset(CopyIdList(nullptr, absolute));
-    d->folder_ = folder;
-    return d;
-}
-
-TPTShTreeData::~TPTShTreeData() = default;
-
-LPCITEMIDLIST TPTShTreeData::AbsIdList() {
-    if (!abs_ && Parent) {
-        LPCITEMIDLIST parentAbs = Parent->AbsIdList();
-        if (parentAbs) abs_.reset(ConcatIdLists(nullptr, parentAbs, rel_.get()));
-    }
-    return abs_.get();
-}
-
-IShellFolder* TPTShTreeData::ParentFolder() {
-    if (Parent) return Parent->Folder();
-    // The root's parent is bound anew on every request.
-    UniqueIdList parentList, last;
-    if (FAILED(BindToParent(abs_.get(), rootParent_, parentList, last))) rootParent_.Reset();
-    return rootParent_.Get();
-}
-
-IShellFolder* TPTShTreeData::Folder() {
-    if (folder_) return folder_.Get();
-    if (!AbsIdList()) {
-        DesktopFolder(folder_);
-        return folder_.Get();
-    }
-    if (IShellFolder* parent = ParentFolder()) {
-        if (FAILED(parent->BindToObject(rel_.get(), nullptr, IID_IShellFolder,
-                                        reinterpret_cast<void**>(folder_.ReleaseAndGetAddressOf()))))
-            folder_.Reset();
-    }
-    return folder_.Get();
-}
-
-bool TPTShTreeData::CanRename() {
-    LPCITEMIDLIST abs = AbsIdList();
-    if (IsRoot() || !abs || abs->mkid.cb == 0) return false;
-    IShellFolder* parent = ParentFolder();
-    if (!parent) return false;
-    SFGAOF attrs = kCanRenameMask;
-    LPCITEMIDLIST items[] = {rel_.get()};
-    return SUCCEEDED(parent->GetAttributesOf(1, items, &attrs)) && (attrs & SFGAO_CANRENAME);
-}
-
-std::string TPTShTreeData::Path() {
-    LPCITEMIDLIST abs = AbsIdList();
-    char buf[MAX_PATH] = "";
-    if (!abs || !::SHGetPathFromIDListA(abs, buf)) return {};
-    return buf;
-}
-
-void TPTShTreeData::SetRelIdList(LPCITEMIDLIST relative) {
-    rel_.reset(CopyIdList(nullptr, relative));
-    abs_.reset();
-    folder_.Reset();
-    AbsIdList();
-}
-
-void TPTShTreeData::Invalidate() {
-    abs_.reset();
-    folder_.Reset();
 }
 
 // ---- construction and window life --------------------------------------------------
@@ -270,7 +198,7 @@ void TPTCustomShellTree::Fill() {
         return;
     }
     {
-        HourGlass wait;
+        ui::HourGlass wait;
         deleteAllNodes();
         ComPtr<IShellFolder> root;
         LPCITEMIDLIST base = baseFolder_.IdList();
@@ -418,7 +346,7 @@ bool TPTCustomShellTree::CanExpand(TTreeNode* node) {
 void TPTCustomShellTree::FillOnDemand(TTreeNode* node) {
     TPTShTreeData* d = DataOf(node);
     if (!d || node->GetFirstChild() || !node->HasChildren()) return;
-    HourGlass wait;
+    ui::HourGlass wait;
     FillNode(d->Folder(), node);
 }
 
@@ -531,7 +459,7 @@ void TPTCustomShellTree::Refresh() {
         Fill();
         return;
     }
-    HourGlass wait;
+    ui::HourGlass wait;
     DoFillStart();
     struct Complete {
         TPTCustomShellTree* t;
@@ -626,7 +554,7 @@ void TPTCustomShellTree::Edit(TTreeNode* node, std::string text) {
     std::string name = trimBlanks(text);
     if (OnEdited) OnEdited(node, name);
     {
-        HourGlass wait;
+        ui::HourGlass wait;
         skipNextNotification_ = true;
         SyncLock lock(*this);
         std::wstring wide(MAX_PATH + 1, L'\0');
@@ -694,7 +622,7 @@ bool TPTCustomShellTree::CreateNewFolder() {
     }
     {
         // Give the shell time to register the new directory.
-        HourGlass wait;
+        ui::HourGlass wait;
         ::Sleep(selectedFolder_.HasItems() ? 1000 : 2100);
     }
     Refresh();
