@@ -6,6 +6,44 @@ function(karvelo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
+# The version number of project() as the programs see it: karvelo_version.h
+# (KARVELO_VERSION, "1.2") for the code, through the target karvelo_version.
+set(KARVELO_COMPANY "Halcyra Soft")
+set(KARVELO_COPYRIGHT "Copyright (C) 2026 Halcyra Soft")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/karvelo_version.h
+  CONTENT "// Made by the build from the version number of the project.\n#pragma once\n#define KARVELO_VERSION \"${PROJECT_VERSION}\"\n")
+add_library(karvelo_version INTERFACE)
+target_include_directories(karvelo_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# A resource script: the given resource lines plus the version block for a file of ours.
+#   karvelo_version_rc(out FILENAME name DESCRIPTION text [DLL] [BODY lines])
+function(karvelo_version_rc out)
+  cmake_parse_arguments(A "DLL" "FILENAME;DESCRIPTION;BODY" "" ${ARGN})
+  set(KARVELO_FILENAME ${A_FILENAME})
+  set(KARVELO_DESCRIPTION ${A_DESCRIPTION})
+  set(KARVELO_FILETYPE 1)  # VFT_APP
+  if(A_DLL)
+    set(KARVELO_FILETYPE 2)  # VFT_DLL
+  endif()
+  set(parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} 0 0)
+  if(NOT "${PROJECT_VERSION_PATCH}" STREQUAL "")
+    list(REMOVE_AT parts 2)
+    list(INSERT parts 2 ${PROJECT_VERSION_PATCH})
+  endif()
+  list(JOIN parts "," KARVELO_VERSION_COMMAS)
+  list(JOIN parts "." KARVELO_VERSION_FULL)
+  file(READ ${KARVELO_CMAKE_DIR}/Version.rc.in version)
+  file(CONFIGURE OUTPUT ${out} CONTENT "${A_BODY}${version}" @ONLY)
+endfunction()
+
+# A path of the build folder as programs under Wine see it (t: is the build folder),
+# with backslashes doubled for a C string in a compile definition.
+function(karvelo_wine_path out path)
+  file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${path})
+  string(REPLACE "/" "\\\\" rel "${rel}")
+  set(${out} "t:\\\\${rel}" PARENT_SCOPE)
+endfunction()
+
 if(WIN32)
   set(KARVELO_MANIFEST_RC ${CMAKE_BINARY_DIR}/karvelo_manifest.rc)
   # CONFIGURE rewrites the file only when its text changes, so programs don't relink after every configure.

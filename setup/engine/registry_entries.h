@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/file_types.h"
+#include "karvelo_version.h"
 #include "setup/engine/setup_platform.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace setup {
 inline constexpr const char* UninstallKeyPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Karvelo";
 inline constexpr const char* ExplorerPolicyKeyPath = karvelo::kExplorerPolicyKeyPath.data();
 inline constexpr const char* PublisherName = "Halcyra Soft";
+inline constexpr const char* ProductVersion = KARVELO_VERSION;
 inline constexpr std::uint32_t NoDrivesValue = 0x03C00000;  // hides W: to Z:
 
 enum class RegistryKind { String, Integer };
@@ -27,7 +29,7 @@ struct RegistryWrite {
     bool operator==(const RegistryWrite&) const = default;
 };
 
-// The eight uninstall-entry values for an install folder ending in a backslash.
+// The uninstall-entry values for an install folder ending in a backslash.
 std::vector<RegistryWrite> uninstallEntryWrites(const std::string& installFolder);
 // The "NoDrives" policy and the thirteen file types, written for administrators only.
 std::vector<RegistryWrite> administratorWrites(const std::string& installFolder);

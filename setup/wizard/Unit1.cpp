@@ -1,5 +1,6 @@
 #include "setup/wizard/Unit1.h"
 
+#include "karvelo_version.h"
 #include "setup/payload/payload_manifest.h"
 #include "setup/wizard/LicenseText.h"
 #include "ui/Application.h"
@@ -93,7 +94,7 @@ void TForm1::CreateWelcomePage() {
     CreateBannerFrame(0, Image1, "BANNER_WELCOME");
     AddText(0, 176, 16, "Welcome to the Karvelo", HeadlineFont);
     AddText(0, 176, 40, "Setup Wizard", HeadlineFont);
-    AddText(0, 176, 88, "This will install Karvelo 1.2 on your computer.", BodyFont);
+    AddText(0, 176, 88, "This will install Karvelo " KARVELO_VERSION " on your computer.", BodyFont);
     AddText(0, 176, 120, "Click Next to continue,or Cancel to exit Setup.", BodyFont);
     Button1.Create(Page(0), {320, kButtonTop, kButtonWidth, kButtonHeight}, "Next >");
     Button2.Create(Page(0), {408, kButtonTop, kButtonWidth, kButtonHeight}, "Cancel");

@@ -18,7 +18,9 @@ RegistryWrite cr(std::string key, std::string data) {
 
 std::vector<RegistryWrite> expectedUninstallEntry(const std::string& f) {
     return {cu("DisplayName", "Karvelo"),
+            cu("DisplayVersion", "1.2"),
             cu("UninstallString", "\"" + f + "unin00000.exe\""),
+            cu("QuietUninstallString", "\"" + f + "unin00000.exe\" /SILENT"),
             cu("DisplayIcon", f + "Karvelo.exe"),
             cu("InstallLocation", f),
             cu("Publisher", "Halcyra Soft"),
@@ -72,10 +74,10 @@ TEST(RegistryEntries, AdministratorWritesPolicyAndThirteenFileTypesInOrder) {
     expected.push_back(cr("Karvelo_BackupFile", "Karvelo_BackupFile"));
     expected.push_back(cr("Karvelo_BackupFile\\DefaultIcon", folder + "Fileoperation.DLL,8"));
 
-    ASSERT_EQ(p.registry.size(), 60u);
+    ASSERT_EQ(p.registry.size(), 62u);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(p.registry[i], expected[i]) << "write " << i << " " << p.registry[i].keyPath;
-    EXPECT_EQ(p.registry[9 + 4 * 8 + 3].text, folder + "Fileoperation.DLL,4") << ".pdfl icon";
+    EXPECT_EQ(p.registry[11 + 4 * 8 + 3].text, folder + "Fileoperation.DLL,4") << ".pdfl icon";
 }
 
 TEST(RegistryEntries, ReinstallInAnotherFolderOverwritesEveryFolderValue) {
@@ -83,7 +85,7 @@ TEST(RegistryEntries, ReinstallInAnotherFolderOverwritesEveryFolderValue) {
     writeRegistryEntries(p, "D:\\Other\\Karvelo\\");
     for (const RegistryWrite& w : p.registry)
         EXPECT_EQ(w.text.find("C:\\"), std::string::npos) << w.keyPath << " " << w.valueName;
-    EXPECT_EQ(p.registry[3].text, "D:\\Other\\Karvelo\\");
+    EXPECT_EQ(p.registry[5].text, "D:\\Other\\Karvelo\\") << "InstallLocation";
 }
 
 TEST(RegistryEntries, FirstFailingWriteStopsTheRest) {
@@ -95,7 +97,7 @@ TEST(RegistryEntries, FirstFailingWriteStopsTheRest) {
     } catch (const SetupError& e) {
         EXPECT_STREQ(e.what(), "Failed to set data for 'Publisher'");
     }
-    EXPECT_EQ(p.registry.size(), 4u);
+    EXPECT_EQ(p.registry.size(), 6u);
     EXPECT_TRUE(p.callsStartingWith("isUserAdmin").empty());
 }
 
