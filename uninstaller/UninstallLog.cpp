@@ -1,39 +1,18 @@
 #include "uninstaller/UninstallLog.h"
 
+#include "common/path_rule.h"
+
 namespace uninstall {
 
 namespace {
 
 constexpr std::string_view kSetupFolderMarker = "<SDIR>";
 constexpr std::string_view kWorkFolderMarker = "<DIR>";
-constexpr std::size_t kMaxPath = 260;
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool isNameChar(char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u >= 0x20 && std::string_view("<>:\"/\\|?*").find(c) == std::string_view::npos;
-}
-
-bool isPlainName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    // Windows drops trailing dots and blanks, so "Desktop." would mean "Desktop".
-    if (name.back() == '.' || name.back() == ' ') return false;
-    for (char c : name)
-        if (!isNameChar(c)) return false;
-    return true;
-}
-
-// Length of the root ("C:" or "\\server\share"), 0 when the path has none we accept.
+// Length of the root of a clean absolute path: "C:" or "\\server\share".
 std::size_t rootLength(std::string_view path) {
-    if (path.size() >= 3 && isLetter(path[0]) && path[1] == ':' && path[2] == '\\') return 2;
-    if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return 0;
-    std::size_t server = path.find('\\', 2);
-    if (server == std::string_view::npos || !isPlainName(path.substr(2, server - 2))) return 0;
-    std::size_t share = path.find('\\', server + 1);
-    if (share == std::string_view::npos) share = path.size();
-    if (!isPlainName(path.substr(server + 1, share - server - 1))) return 0;
-    return share;
+    if (!path.starts_with("\\\\")) return 2;
+    return path.find('\\', path.find('\\', 2) + 1);
 }
 
 }  // namespace
@@ -59,22 +38,7 @@ bool hasLogTitle(const std::vector<std::string>& lines) {
     return !lines.empty() && lines.front() == kLogTitle;
 }
 
-bool isPlainAbsolutePath(std::string_view path, bool folder) {
-    if (path.size() >= kMaxPath) return false;
-    std::size_t root = rootLength(path);
-    if (root == 0 || root >= path.size()) return false;
-    std::string_view rest = path.substr(root + 1);  // after the root's backslash
-    if (folder && !rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
-    if (rest.empty()) return false;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = rest.find('\\', start);
-        if (!isPlainName(rest.substr(start, end == std::string_view::npos ? end : end - start)))
-            return false;
-        if (end == std::string_view::npos) return true;
-        start = end + 1;
-    }
-}
+bool isPlainAbsolutePath(std::string_view path, bool folder) { return karvelo::isCleanAbsolutePath(path, folder); }
 
 LogEntry classifyEntry(const std::string& line) {
     auto checked = [](EntryKind kind, std::string path) {

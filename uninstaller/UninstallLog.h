@@ -35,9 +35,10 @@ struct LogEntry {
 // send us to relative, wildcard, device or ".." paths.
 LogEntry classifyEntry(const std::string& line);
 
-// A full path we are willing to act on: "X:\..." or "\\server\share\...", no empty,
-// "." or ".." parts, no characters Windows forbids in names, shorter than MAX_PATH.
-// Folders may end in one backslash; the root itself never qualifies.
+// A full path we are willing to act on: the path rule's strict form, so an absolute
+// path already in the clean spelling setup logs ("X:\..." or "\\server\share\...", no
+// empty, "." or ".." parts, no forbidden characters or device names, shorter than
+// MAX_PATH). Folders may end in one backslash; the root itself never qualifies.
 bool isPlainAbsolutePath(std::string_view path, bool folder);
 
 // The folders a setup-folder entry tries, deepest first: the path as written, then

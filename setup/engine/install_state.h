@@ -1,6 +1,9 @@
 // The user's choices in the wizard and the paths setup derives from them.
 #pragma once
 
+#include "common/path_rule.h"
+
+#include <cstddef>
 #include <string>
 
 namespace setup {
@@ -38,5 +41,23 @@ std::string withTrailingBackslash(const std::string& path);
 
 // withTrailingBackslash(confirmedDestination) + "Karvelo", without trailing backslash.
 std::string deriveInstallFolder(const InstallState& state);
+
+// The longest text the installation appends to withTrailingBackslash(destination):
+// every file it writes and every folder it or the product makes below it (folders
+// with the room CreateDirectoryA keeps).
+std::size_t destinationReserve();
+// The same for the Start-menu group folder: its link names.
+std::size_t startMenuGroupReserve();
+
+// The destination as typed, through the path rule: its clean form, or why it can't be
+// used. Drives are those driveType() knows.
+karvelo::CleanPath checkDestination(const std::string& typed, SetupPlatform& platform);
+// The Start-menu group as typed, a folder below the Programs folder. When the
+// Programs folder can't be found the fault is MissingDrive with no culprit.
+karvelo::CleanPath checkStartMenuGroup(const std::string& typed, SetupPlatform& platform);
+
+// The message that tells the user why the destination, or the group, can't be used.
+std::string destinationFaultText(const karvelo::CleanPath& path);
+std::string startMenuGroupFaultText(const karvelo::CleanPath& path);
 
 }  // namespace setup

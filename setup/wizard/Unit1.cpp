@@ -263,10 +263,27 @@ void TForm1::ConfirmExit(const char* caption) {
     if (platform_.confirm(ExitQuestion, caption) == AnswerYes) ui::Application().Terminate();
 }
 
+// The list only offers existing folders: when it can't be read the user is told and
+// can still type a name, go back or cancel.
 void TForm1::FillStartMenuList() {
     ListBox3.Clear();
-    for (const ProgramsEntry& e : platform_.listProgramsEntries())
+    std::vector<ProgramsEntry> entries;
+    try {
+        entries = platform_.listProgramsEntries();
+    } catch (const std::exception& e) {
+        platform_.inform(std::string(StartMenuListFailedMessage) + e.what());
+        return;
+    }
+    for (const ProgramsEntry& e : entries)
         if (e.isFolder) ListBox3.Add(e.displayName);
+}
+
+// The free-space line is a hint: when it can't be worked out it stays as it was.
+void TForm1::RefreshFreeSpace() {
+    try {
+        Label1.SetText(freeSpaceText(state_.destinationText, platform_));
+    } catch (const std::exception&) {
+    }
 }
 
 // --- handlers --------------------------------------------------------------------------
@@ -297,16 +314,12 @@ void TForm1::Button4Click() {
     proposeDestination(state_, platform_);
     Edit1.SetText(state_.destinationText);
     showPage(PageDestination);
-    Label1.SetText(freeSpaceText(Edit1.Text(), platform_));
+    RefreshFreeSpace();
 }
 
 void TForm1::Edit1Change() {
     state_.destinationText = Edit1.Text();
-    try {
-        Label1.SetText(freeSpaceText(state_.destinationText, platform_));
-    } catch (const std::exception&) {
-        // The line keeps what it showed.
-    }
+    RefreshFreeSpace();
 }
 
 void TForm1::Button9Click() {
@@ -318,10 +331,18 @@ void TForm1::Button9Click() {
 
 void TForm1::Button6Click() { showPage(1); }
 
+// The folder is taken in the spelling Windows uses, or refused with the reason while
+// the field keeps what was typed.
 void TForm1::Button7Click() {
-    if (!platform_.directoryExists(state_.destinationText) &&
+    const karvelo::CleanPath destination = checkDestination(Edit1.Text(), platform_);
+    if (!destination.usable()) {
+        platform_.inform(destinationFaultText(destination));
+        return;
+    }
+    if (!platform_.directoryExists(destination.path) &&
         platform_.confirm(MissingFolderQuestion, "Tip") != AnswerYes)
         return;
+    if (Edit1.Text() != destination.path) Edit1.SetText(destination.path);
     FillStartMenuList();
     showPage(3);
 }
@@ -343,7 +364,19 @@ void TForm1::CheckBox1Click() {
 
 void TForm1::Button10Click() { showPage(2); }
 
-void TForm1::Button11Click() { showPage(4); }
+// The group is only used when shortcuts are made; then it must be a folder below
+// the Programs folder, shown back in its clean form.
+void TForm1::Button11Click() {
+    if (!state_.noShortcuts) {
+        const karvelo::CleanPath group = checkStartMenuGroup(Edit2.Text(), platform_);
+        if (!group.usable()) {
+            platform_.inform(startMenuGroupFaultText(group));
+            return;
+        }
+        if (Edit2.Text() != group.path) Edit2.SetText(group.path);
+    }
+    showPage(4);
+}
 
 void TForm1::CheckBox2Click() { state_.createDesktopIcon = CheckBox2.Checked(); }
 

@@ -98,6 +98,7 @@ private:
 
     void ConfirmExit(const char* caption);
     void FillStartMenuList();
+    void RefreshFreeSpace();
 
     void Button1Click();
     void Button3Click();
@@ -143,6 +144,8 @@ inline constexpr const char* ExitQuestion =
     "Exit Setup is not complete,If you exit now, the program will not be installed.\r"
     "You may run setup again another time to complete the installation.\r"
     "Exit Setup?";
+inline constexpr const char* StartMenuListFailedMessage =
+    "Can not read the folders of your Start Menu. You can still type the name of a Start Menu folder.\r";
 inline constexpr const char* MissingFolderQuestion =
     "Can not find this folder, do you want to create this folder\rand install it to this folder?";
 

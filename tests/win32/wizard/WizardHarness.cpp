@@ -10,7 +10,22 @@ using namespace guitest;
 
 std::vector<setup::ProgramsEntry> TestPlatform::listProgramsEntries() {
     ++programsListed;
+    if (noProgramsFolder) throw setup::SetupError("OLE error 80004005");
     return programs ? *programs : ForwardingSetupPlatform::listProgramsEntries();
+}
+
+std::string TestPlatform::specialFolderPath(int csidl) {
+    if (noProgramsFolder && csidl == setup::CsidlPrograms) return {};
+    return ForwardingSetupPlatform::specialFolderPath(csidl);
+}
+
+std::int64_t TestPlatform::diskFree(int drive) {
+    if (failDiskFree) throw setup::SetupError("I/O error 21");
+    return ForwardingSetupPlatform::diskFree(drive);
+}
+
+bool TestPlatform::forceDirectories(const std::string& path) {
+    return !failFolders && ForwardingSetupPlatform::forceDirectories(path);
 }
 
 void TestPlatform::registryWriteString(setup::RegistryRoot root, const std::string& key, const std::string& name,

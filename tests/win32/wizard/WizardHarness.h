@@ -20,12 +20,18 @@ public:
     using ForwardingSetupPlatform::ForwardingSetupPlatform;
     std::atomic<bool> notAdmin{false};
     std::atomic<bool> failRegistry{false};
+    std::atomic<bool> noProgramsFolder{false};  // the Programs folder can't be resolved
+    std::atomic<bool> failDiskFree{false};      // the free-space query throws
+    std::atomic<bool> failFolders{false};       // no folder can be created
     std::optional<std::vector<setup::ProgramsEntry>> programs;
     std::atomic<int> programsListed{0};
     std::vector<std::string> opened;  // shellOpen paths
 
     bool isUserAdmin() override { return !notAdmin && ForwardingSetupPlatform::isUserAdmin(); }
     std::vector<setup::ProgramsEntry> listProgramsEntries() override;
+    std::string specialFolderPath(int csidl) override;
+    std::int64_t diskFree(int drive) override;
+    bool forceDirectories(const std::string& path) override;
     void registryWriteString(setup::RegistryRoot root, const std::string& key, const std::string& name,
                              const std::string& text) override;
     void registryWriteInteger(setup::RegistryRoot root, const std::string& key, const std::string& name,
