@@ -17,6 +17,8 @@ public:
     std::string specialFolderPath(int csidl) override { return inner_.specialFolderPath(csidl); }
     std::string desktopFolder() override { return inner_.desktopFolder(); }
     bool directoryExists(const std::string& path) override { return inner_.directoryExists(path); }
+    bool fileExists(const std::string& path) override { return inner_.fileExists(path); }
+    bool productRunning() override { return inner_.productRunning(); }
     std::vector<ProgramsEntry> listProgramsEntries() override { return inner_.listProgramsEntries(); }
     bool forceDirectories(const std::string& path) override { return inner_.forceDirectories(path); }
     void makeDirectory(const std::string& path) override { inner_.makeDirectory(path); }
@@ -25,6 +27,7 @@ public:
     }
     void writeFile(const std::string& path, std::span<const std::byte> bytes) override { inner_.writeFile(path, bytes); }
     void deleteFile(const std::string& path) override { inner_.deleteFile(path); }
+    void removeDirectory(const std::string& path) override { inner_.removeDirectory(path); }
     void renameFile(const std::string& from, const std::string& to) override { inner_.renameFile(from, to); }
     void saveLines(const std::string& path, const std::vector<std::string>& lines) override {
         inner_.saveLines(path, lines);
@@ -45,11 +48,29 @@ public:
                               std::uint32_t number) override {
         inner_.registryWriteInteger(root, keyPath, valueName, number);
     }
+    std::optional<RegistryData> registryRead(RegistryRoot root, const std::string& keyPath,
+                                             const std::string& valueName) override {
+        return inner_.registryRead(root, keyPath, valueName);
+    }
+    void registryWriteData(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                           const RegistryData& data) override {
+        inner_.registryWriteData(root, keyPath, valueName, data);
+    }
+    void registryDeleteValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) override {
+        inner_.registryDeleteValue(root, keyPath, valueName);
+    }
+    bool registryKeyExists(RegistryRoot root, const std::string& keyPath) override {
+        return inner_.registryKeyExists(root, keyPath);
+    }
+    void registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) override {
+        inner_.registryDeleteTreeIfEmpty(root, keyPath);
+    }
     void shellOpen(const std::string& path) override { inner_.shellOpen(path); }
     void pause(int milliseconds) override { inner_.pause(milliseconds); }
     void pumpEvents() override { inner_.pumpEvents(); }
     int confirm(const std::string& text, const std::string& caption) override { return inner_.confirm(text, caption); }
     void inform(const std::string& text) override { inner_.inform(text); }
+    int retryOrCancel(const std::string& text) override { return inner_.retryOrCancel(text); }
 
 private:
     SetupPlatform& inner_;

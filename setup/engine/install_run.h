@@ -1,12 +1,14 @@
 // What the Ready page's "Install" button runs.
 #pragma once
 
+#include "setup/engine/install_outcome.h"
 #include "setup/engine/payload.h"
 
 #include <string>
 
 namespace setup {
 
+class SetupError;
 class SetupPlatform;
 struct InstallState;
 
@@ -31,26 +33,33 @@ inline constexpr const char* EmptyDestinationMessage =
 inline constexpr const char* CreateFolderFailedMessage =
     "Create folder failed ! \rPlease check your system privileges,if you don't convinced that,"
     "you can setup to recommended directory.";
-inline constexpr const char* ExtractionFailedMessage =
-    "An installation error has occurred. This may be caused by\r"
-    "corrupted/damaged setup file, or insufficient privileges.\r"
-    "Software will auto choosing another installation directory\r"
-    "to continue.\r"
-    "\r"
-    "If you still would like to install to original folder,\r"
-    "please ensure you run the installer with administrator\r"
-    "privileges (right click and select Run as administrator).";
+inline constexpr const char* ProductRunningMessage =
+    "Karvelo is running.\rPlease close Karvelo, then click Retry to continue the installation,\r"
+    "or click Cancel to return to Setup.";
+inline constexpr const char* DamagedSetupMessage =
+    "The setup file is damaged.\rPlease download it again.";
+inline constexpr const char* TakenBackLine = "The changes Setup made have been taken back.";
+// The Installing page's status line while the run takes back what it wrote.
+inline constexpr const char* RollingBackText = "Rolling back changes...";
+
+// The message for a failed write, naming its cause. fallbackFollows: the message
+// goes on to say that another folder is proposed (the failures of the files in the
+// install folder).
+std::string failureMessage(const SetupError& error, bool fallbackFollows);
 
 // Installs the compiled-in payload (productManifest()). Runs synchronously on the
-// window's thread. Failures it recovers from end on page 2 (destination) after a
-// message; an empty confirmedDestination only shows EmptyDestinationMessage and
-// leaves the wizard where it is. Any other failure (a folder under the install
-// folder, the desktop shortcut, writing "Uninstall.txt", a registry value) is thrown
-// as SetupError with the message to show: the caller hands it to the top-level
-// handler and the wizard stays on page 6.
-void runInstall(InstallState& state, SetupPlatform& platform, InstallWizard& wizard);
+// window's thread. Before anything is written a running Karvelo is asked about
+// (Retry / Cancel). Every folder, file, shortcut and registry value the attempt
+// makes goes into its journal; an attempt that fails or that the user cancels is
+// taken back from it, newest first, before anything else happens. A failed write
+// of the files in the install folder ("Data", "Cache", the payload, the log) ends
+// on page 2 with the Documents folder proposed (a non-administrator's first such
+// failure silently retries there); any other failure ends on page 5 after a message
+// naming its cause. An empty confirmedDestination only shows
+// EmptyDestinationMessage. A cancelled run shows nothing more: the caller ends.
+InstallOutcome runInstall(InstallState& state, SetupPlatform& platform, InstallWizard& wizard);
 // Installs the given manifest (tests and tools).
-void runInstall(InstallState& state, SetupPlatform& platform, InstallWizard& wizard,
-                const PayloadManifest& manifest);
+InstallOutcome runInstall(InstallState& state, SetupPlatform& platform, InstallWizard& wizard,
+                          const PayloadManifest& manifest);
 
 }  // namespace setup

@@ -12,10 +12,11 @@ std::string payloadResourceName(int index) { return "a" + std::to_string(index);
 std::string payloadResourceType(int index) { return std::to_string(index) + "a"; }
 
 bool extractPayload(InstallState& state, const PayloadManifest& manifest, InstallProgress& progress,
-                    SetupPlatform& platform, UninstallLog& log, std::string* failure) {
+                    SetupPlatform& platform, UninstallLog& log, std::optional<SetupError>* failure) {
     try {
         for (int i = 1; i <= static_cast<int>(manifest.size()); ++i) {
             platform.pumpEvents();
+            if (progress.cancelRequested()) throw InstallCancelled();
             const std::string path = state.installFolder + manifest[i - 1];
             platform.writeFile(path, platform.readPayload(payloadResourceName(i), payloadResourceType(i)));
             state.currentFile = path;
@@ -24,8 +25,13 @@ bool extractPayload(InstallState& state, const PayloadManifest& manifest, Instal
             progress.setProgressPosition(i);
             platform.pause(PayloadPauseMilliseconds);
         }
+    } catch (const SetupError& e) {
+        if (failure) failure->emplace(e);
+        return false;
+    } catch (const InstallCancelled&) {
+        throw;
     } catch (const std::exception& e) {
-        if (failure) *failure = e.what();
+        if (failure) failure->emplace(e.what());
         return false;
     }
     log.add(state.installFolder + UninstallLogFileName);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -14,11 +15,28 @@
 
 namespace setup {
 
+// Why a write failed, so the user is told the real cause.
+enum class FailureCause {
+    Other,
+    InUse,         // another program holds the file (sharing or lock violation)
+    DiskFull,
+    NoRights,      // access denied, write-protected medium
+    DamagedSetup,  // a payload of the running program is missing or damaged
+};
+
 // Every failure of a platform operation is one of these, carrying the message the
-// user sees ("I/O error 5", "Resource a1 not found", "Failed to set data for 'X'").
+// user sees ("I/O error 5", "Resource a1 not found", "Failed to set data for 'X'"),
+// its cause and the file or key it concerns when known.
 class SetupError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SetupError(const std::string& message, FailureCause cause = FailureCause::Other, std::string path = {})
+        : std::runtime_error(message), cause_(cause), path_(std::move(path)) {}
+    FailureCause cause() const noexcept { return cause_; }
+    const std::string& path() const noexcept { return path_; }
+
+private:
+    FailureCause cause_;
+    std::string path_;
 };
 
 // Registry roots the engine writes under.
@@ -42,9 +60,21 @@ inline constexpr int CsidlPrograms = 2;
 inline constexpr int CsidlPersonal = 5;
 inline constexpr int CsidlDesktopDirectory = 0x10;
 
-// Answers of confirm().
+// Held by the product and its uninstaller while they run.
+inline constexpr const char* ProductMutexName = "KarveloZQW";
+
+// Answers of confirm() and retryOrCancel().
+inline constexpr int AnswerCancel = 2;
+inline constexpr int AnswerRetry = 4;
 inline constexpr int AnswerYes = 6;
 inline constexpr int AnswerNo = 7;
+
+// A registry value as stored: its type (REG_SZ = 1, REG_DWORD = 4, ...) and bytes.
+struct RegistryData {
+    std::uint32_t type = 0;
+    std::string bytes;
+    bool operator==(const RegistryData&) const = default;
+};
 
 class SetupPlatform {
 public:
@@ -64,6 +94,10 @@ public:
     // The "Shell Folders" "Desktop" value of the current user; empty when absent.
     virtual std::string desktopFolder() = 0;
     virtual bool directoryExists(const std::string& path) = 0;
+    // True when a file (not a folder) is at path.
+    virtual bool fileExists(const std::string& path) = 0;
+    // True while the product or its uninstaller holds the mutex "KarveloZQW".
+    virtual bool productRunning() = 0;
     // The user's Programs folder: folders first, then in the shell's order.
     virtual std::vector<ProgramsEntry> listProgramsEntries() = 0;
 
@@ -80,6 +114,8 @@ public:
     virtual void writeFile(const std::string& path, std::span<const std::byte> bytes) = 0;
     // Failure is not an error.
     virtual void deleteFile(const std::string& path) = 0;
+    // Removes an empty folder; failure (not empty, missing) is not an error.
+    virtual void removeDirectory(const std::string& path) = 0;
     // Throws "I/O error %d".
     virtual void renameFile(const std::string& from, const std::string& to) = 0;
     // Each line followed by CR LF, the last one included; creates or truncates.
@@ -100,6 +136,17 @@ public:
                                      const std::string& valueName, const std::string& text) = 0;
     virtual void registryWriteInteger(RegistryRoot root, const std::string& keyPath,
                                       const std::string& valueName, std::uint32_t number) = 0;
+    // The value with its type and bytes; nothing when the key or value is missing.
+    virtual std::optional<RegistryData> registryRead(RegistryRoot root, const std::string& keyPath,
+                                                     const std::string& valueName) = 0;
+    // Writes a value of any type (giving back what was there); throws like the writes above.
+    virtual void registryWriteData(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                   const RegistryData& data) = 0;
+    // Failure is not an error.
+    virtual void registryDeleteValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) = 0;
+    virtual bool registryKeyExists(RegistryRoot root, const std::string& keyPath) = 0;
+    // Deletes the key with its subkeys, but only when no value is left anywhere in it.
+    virtual void registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) = 0;
     // ShellExecute "open"; the result is not examined.
     virtual void shellOpen(const std::string& path) = 0;
     virtual void pause(int milliseconds) = 0;
@@ -109,6 +156,8 @@ public:
     virtual int confirm(const std::string& text, const std::string& caption) = 0;
     // OK message box with the application title as caption.
     virtual void inform(const std::string& text) = 0;
+    // Retry / Cancel message box with the application title; AnswerRetry or AnswerCancel.
+    virtual int retryOrCancel(const std::string& text) = 0;
 };
 
 }  // namespace setup

@@ -259,8 +259,14 @@ void TForm1::WireEvents() {
 
 // --- helpers ---------------------------------------------------------------------------
 
+// During the install run a confirmed exit is only noted: the run sees it where it
+// pumps messages, takes back what it wrote and then the program ends.
 void TForm1::ConfirmExit(const char* caption) {
-    if (platform_.confirm(ExitQuestion, caption) == AnswerYes) ui::Application().Terminate();
+    if (platform_.confirm(ExitQuestion, caption) != AnswerYes) return;
+    if (installing_)
+        cancelRequested_ = true;
+    else
+        ui::Application().Terminate();
 }
 
 // The list only offers existing folders: when it can't be read the user is told and
@@ -291,7 +297,7 @@ void TForm1::RefreshFreeSpace() {
 // Cancel on every page but the installing one.
 void TForm1::Button2Click() { ConfirmExit("Tip"); }
 
-// Cancel while installing: the run goes on to its end, then the program exits.
+// Cancel while installing.
 void TForm1::Button19Click() { ConfirmExit("Tips"); }
 
 void TForm1::Button1Click() { showPage(platform_.isUserAdmin() ? 1 : 8); }
@@ -395,7 +401,15 @@ void TForm1::Button14Click() {
 
 void TForm1::Button16Click() { showPage(4); }
 
-void TForm1::Button17Click() { runInstall(state_, platform_, *this); }
+void TForm1::Button17Click() {
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(installing_);
+    cancelRequested_ = false;
+    if (runInstall(state_, platform_, *this) == InstallOutcome::Cancelled) ui::Application().Terminate();
+}
 
 void TForm1::CheckBox3Click() { state_.launchOnFinish = CheckBox3.Checked(); }
 
@@ -407,6 +421,11 @@ void TForm1::Button20Click() {
 
 void TForm1::FormCloseQuery(bool& canClose) {
     canClose = ActivePage() == PageFinish || platform_.confirm(ExitQuestion, "Tip") == AnswerYes;
+    if (canClose && installing_) {
+        // The window stays until the run has taken back what it wrote.
+        cancelRequested_ = true;
+        canClose = false;
+    }
 }
 
 // --- what the install run sees ---------------------------------------------------------

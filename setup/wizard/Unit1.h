@@ -131,12 +131,15 @@ private:
     void setDestinationText(const std::string& text) override;
     void setProgressPosition(int position) override;
     void setCurrentFileLine(const std::string& text) override;
+    bool cancelRequested() const override { return cancelRequested_; }
 
     SetupPlatform& platform_;
     InstallState state_;
     std::array<PageFrame, 9> frames_;
     std::vector<std::unique_ptr<ui::Label>> texts_;
     std::atomic<bool> pagesCreated_{false};
+    bool installing_ = false;        // the install run is on the stack
+    bool cancelRequested_ = false;   // exit confirmed during the run: it stops and takes back its work
 };
 
 // Texts shown by the wizard that tests check too.

@@ -1,5 +1,7 @@
 #include "setup/engine/win32/win32_setup_platform.h"
 
+#include "ui/Application.h"
+#include "ui/RetryWhileInUse.h"
 #include "ui/SystemLibrary.h"
 #include "ui/UniqueHandle.h"
 
@@ -22,7 +24,26 @@ std::string withoutTrailingBackslashes(std::string path) {
     return path;
 }
 
-[[noreturn]] void throwIoError(DWORD code) { throw SetupError("I/O error " + std::to_string(code)); }
+FailureCause causeOf(DWORD code) {
+    switch (code) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+        return FailureCause::InUse;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return FailureCause::DiskFull;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return FailureCause::NoRights;
+    default:
+        return FailureCause::Other;
+    }
+}
+
+[[noreturn]] void throwIoError(DWORD code, const std::string& path) {
+    throw SetupError("I/O error " + std::to_string(code), causeOf(code), path);
+}
 
 // COM failures: the system's text for the code, or "OLE error XXXXXXXX".
 void checkOle(HRESULT hr) {
@@ -46,21 +67,56 @@ std::wstring wide(const std::string& s) {
 
 HKEY rootKey(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT; }
 
-// Creates or truncates path and writes all bytes.
+// Creates or truncates path and writes all bytes. A file held by another program
+// is waited for a moment; a write that fails or comes up short deletes what it
+// left, so no partial file stays behind.
 void writeWhole(const std::string& path, const void* data, size_t size) {
-    ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
-    if (!file) throw SetupError("Cannot create file \"" + path + "\". " + systemErrorMessage(::GetLastError()));
+    ui::UniqueFile file;
+    const DWORD opened = ui::RetryWhileInUse([&] {
+        file.reset(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
+        return file ? DWORD(ERROR_SUCCESS) : ::GetLastError();
+    });
+    if (!file)
+        throw SetupError("Cannot create file \"" + path + "\". " + systemErrorMessage(opened), causeOf(opened), path);
     auto p = static_cast<const char*>(data);
     constexpr size_t chunk = 8u << 20;
     while (size > 0) {
         const DWORD n = static_cast<DWORD>(std::min(size, chunk));
         DWORD written = 0;
-        if (!::WriteFile(file.get(), p, n, &written, nullptr) || written != n)
-            throw SetupError("Cannot write file \"" + path + "\". " + systemErrorMessage(::GetLastError()));
+        if (!::WriteFile(file.get(), p, n, &written, nullptr) || written != n) {
+            DWORD code = ::GetLastError();
+            if (code == ERROR_SUCCESS) code = ERROR_DISK_FULL;  // a short write without a reason
+            file.reset();
+            ::DeleteFileA(path.c_str());
+            throw SetupError("Cannot write file \"" + path + "\". " + systemErrorMessage(code), causeOf(code), path);
+        }
         p += n;
         size -= n;
     }
+}
+
+// The text registry writes raise when a key or value cannot be written.
+[[noreturn]] void throwRegistryError(const std::string& valueName) {
+    throw SetupError("Failed to set data for '" + valueName + "'");
+}
+
+// True when no value is left in the key or any key below it.
+bool treeHasNoValues(HKEY key) {
+    DWORD subkeys = 0, values = 0;
+    if (::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                           nullptr, nullptr) != ERROR_SUCCESS ||
+        values > 0)
+        return false;
+    for (DWORD i = 0; i < subkeys; ++i) {
+        char name[256];
+        DWORD length = sizeof name;
+        if (::RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
+        ui::UniqueRegKey sub;
+        if (::RegOpenKeyExA(key, name, 0, KEY_READ, sub.put()) != ERROR_SUCCESS || !treeHasNoValues(sub.get()))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -141,6 +197,17 @@ bool Win32SetupPlatform::directoryExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool Win32SetupPlatform::fileExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32SetupPlatform::productRunning() {
+    ui::UniqueKernelHandle mutex(::OpenMutexA(SYNCHRONIZE, FALSE, ProductMutexName));
+    // A mutex we may not open is still someone's running product.
+    return mutex || ::GetLastError() == ERROR_ACCESS_DENIED;
+}
+
 std::vector<ProgramsEntry> Win32SetupPlatform::listProgramsEntries() {
     ui::UniqueIdList programs;
     checkOle(::SHGetSpecialFolderLocation(owner_, CSIDL_PROGRAMS, programs.put()));
@@ -192,16 +259,16 @@ bool Win32SetupPlatform::forceDirectories(const std::string& path) {
 }
 
 void Win32SetupPlatform::makeDirectory(const std::string& path) {
-    if (!::CreateDirectoryA(path.c_str(), nullptr)) throwIoError(::GetLastError());
+    if (!::CreateDirectoryA(path.c_str(), nullptr)) throwIoError(::GetLastError(), path);
 }
 
 std::span<const std::byte> Win32SetupPlatform::readPayload(const std::string& name, const std::string& type) {
     HRSRC info = ::FindResourceA(module_, name.c_str(), type.c_str());
-    if (!info) throw SetupError("Resource " + name + " not found");
+    if (!info) throw SetupError("Resource " + name + " not found", FailureCause::DamagedSetup);
     HGLOBAL loaded = ::LoadResource(module_, info);
     const void* data = loaded ? ::LockResource(loaded) : nullptr;
     const DWORD size = ::SizeofResource(module_, info);
-    if (!data && size != 0) throw SetupError("Resource " + name + " not found");
+    if (!data && size != 0) throw SetupError("Resource " + name + " not found", FailureCause::DamagedSetup);
     // Resources of a loaded module stay mapped as long as the module: nothing to free.
     return {static_cast<const std::byte*>(data), size};
 }
@@ -212,8 +279,12 @@ void Win32SetupPlatform::writeFile(const std::string& path, std::span<const std:
 
 void Win32SetupPlatform::deleteFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
 
+void Win32SetupPlatform::removeDirectory(const std::string& path) {
+    ::RemoveDirectoryA(withoutTrailingBackslashes(path).c_str());
+}
+
 void Win32SetupPlatform::renameFile(const std::string& from, const std::string& to) {
-    if (!::MoveFileA(from.c_str(), to.c_str())) throwIoError(::GetLastError());
+    if (!::MoveFileA(from.c_str(), to.c_str())) throwIoError(::GetLastError(), to);
 }
 
 void Win32SetupPlatform::saveLines(const std::string& path, const std::vector<std::string>& lines) {
@@ -235,7 +306,18 @@ void Win32SetupPlatform::saveShellLink(const std::string& linkPath, const std::s
     if (setArgumentsAndDescription) checkOle(link->SetDescription(description.c_str()));
     ComPtr<IPersistFile> file;
     checkOle(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.GetAddressOf())));
-    checkOle(file->Save(wide(linkPath).c_str(), remember ? TRUE : FALSE));
+    const std::wstring path = wide(linkPath);
+    HRESULT saved = S_OK;
+    ui::RetryWhileInUse([&] {
+        saved = file->Save(path.c_str(), remember ? TRUE : FALSE);
+        return HRESULT_FACILITY(saved) == FACILITY_WIN32 ? DWORD(HRESULT_CODE(saved)) : DWORD(ERROR_SUCCESS);
+    });
+    if (FAILED(saved) && HRESULT_FACILITY(saved) == FACILITY_WIN32) {
+        const DWORD code = HRESULT_CODE(saved);
+        throw SetupError("Cannot create file \"" + linkPath + "\". " + systemErrorMessage(code), causeOf(code),
+                         linkPath);
+    }
+    checkOle(saved);
 }
 
 void Win32SetupPlatform::oleInitialize() { oleScopes_.push_back(SUCCEEDED(::OleInitialize(nullptr))); }
@@ -253,7 +335,7 @@ void Win32SetupPlatform::writeValue(RegistryRoot root, const std::string& keyPat
                           key.put(), nullptr) != ERROR_SUCCESS ||
         ::RegSetValueExA(key.get(), valueName.empty() ? nullptr : valueName.c_str(), 0, type,
                          static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)
-        throw SetupError("Failed to set data for '" + valueName + "'");
+        throwRegistryError(valueName);
 }
 
 void Win32SetupPlatform::registryWriteString(RegistryRoot root, const std::string& keyPath,
@@ -267,24 +349,61 @@ void Win32SetupPlatform::registryWriteInteger(RegistryRoot root, const std::stri
     writeValue(root, keyPath, valueName, REG_DWORD, &value, sizeof value);
 }
 
+void Win32SetupPlatform::registryWriteData(RegistryRoot root, const std::string& keyPath,
+                                           const std::string& valueName, const RegistryData& data) {
+    writeValue(root, keyPath, valueName, data.type, data.bytes.data(), static_cast<DWORD>(data.bytes.size()));
+}
+
+std::optional<RegistryData> Win32SetupPlatform::registryRead(RegistryRoot root, const std::string& keyPath,
+                                                             const std::string& valueName) {
+    ui::UniqueRegKey key;
+    if (::RegOpenKeyExA(rootKey(root), keyPath.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+        return std::nullopt;
+    const char* name = valueName.empty() ? nullptr : valueName.c_str();
+    for (;;) {
+        DWORD type = 0, size = 0;
+        if (::RegQueryValueExA(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+        RegistryData data{type, std::string(size, '\0')};
+        const LONG read =
+            ::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data.bytes.data()), &size);
+        if (read == ERROR_MORE_DATA) continue;  // it grew in between
+        if (read != ERROR_SUCCESS) return std::nullopt;
+        data.type = type;
+        data.bytes.resize(size);
+        return data;
+    }
+}
+
+void Win32SetupPlatform::registryDeleteValue(RegistryRoot root, const std::string& keyPath,
+                                             const std::string& valueName) {
+    ui::UniqueRegKey key;
+    if (::RegOpenKeyExA(rootKey(root), keyPath.c_str(), 0, KEY_SET_VALUE, key.put()) == ERROR_SUCCESS)
+        ::RegDeleteValueA(key.get(), valueName.empty() ? nullptr : valueName.c_str());
+}
+
+bool Win32SetupPlatform::registryKeyExists(RegistryRoot root, const std::string& keyPath) {
+    ui::UniqueRegKey key;
+    return ::RegOpenKeyExA(rootKey(root), keyPath.c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+}
+
+void Win32SetupPlatform::registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) {
+    if (keyPath.empty()) return;  // never the root itself
+    {
+        ui::UniqueRegKey key;
+        if (::RegOpenKeyExA(rootKey(root), keyPath.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS ||
+            !treeHasNoValues(key.get()))
+            return;
+    }
+    ::RegDeleteTreeA(rootKey(root), keyPath.c_str());
+}
+
 void Win32SetupPlatform::shellOpen(const std::string& path) {
     ::ShellExecuteA(owner_, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void Win32SetupPlatform::pause(int milliseconds) { ::Sleep(static_cast<DWORD>(std::max(0, milliseconds))); }
 
-void Win32SetupPlatform::pumpEvents() {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // The application was asked to end: leave that to the main loop.
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
+void Win32SetupPlatform::pumpEvents() { ui::Application().ProcessMessages(); }
 
 int Win32SetupPlatform::confirm(const std::string& text, const std::string& caption) {
     return ::MessageBoxA(owner_, text.c_str(), caption.c_str(), MB_YESNO) == IDYES ? AnswerYes : AnswerNo;
@@ -292,6 +411,12 @@ int Win32SetupPlatform::confirm(const std::string& text, const std::string& capt
 
 void Win32SetupPlatform::inform(const std::string& text) {
     ::MessageBoxA(owner_, text.c_str(), title_.c_str(), MB_OK);
+}
+
+int Win32SetupPlatform::retryOrCancel(const std::string& text) {
+    return ::MessageBoxA(owner_, text.c_str(), title_.c_str(), MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY
+               ? AnswerRetry
+               : AnswerCancel;
 }
 
 }  // namespace setup

@@ -28,6 +28,8 @@ public:
     std::string specialFolderPath(int csidl) override;
     std::string desktopFolder() override;
     bool directoryExists(const std::string& path) override;
+    bool fileExists(const std::string& path) override;
+    bool productRunning() override;
     std::vector<ProgramsEntry> listProgramsEntries() override;
 
     bool forceDirectories(const std::string& path) override;
@@ -35,6 +37,7 @@ public:
     std::span<const std::byte> readPayload(const std::string& name, const std::string& type) override;
     void writeFile(const std::string& path, std::span<const std::byte> bytes) override;
     void deleteFile(const std::string& path) override;
+    void removeDirectory(const std::string& path) override;
     void renameFile(const std::string& from, const std::string& to) override;
     void saveLines(const std::string& path, const std::vector<std::string>& lines) override;
     void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
@@ -46,11 +49,19 @@ public:
                              const std::string& text) override;
     void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                               std::uint32_t number) override;
+    std::optional<RegistryData> registryRead(RegistryRoot root, const std::string& keyPath,
+                                             const std::string& valueName) override;
+    void registryWriteData(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                           const RegistryData& data) override;
+    void registryDeleteValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) override;
+    bool registryKeyExists(RegistryRoot root, const std::string& keyPath) override;
+    void registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) override;
     void shellOpen(const std::string& path) override;
     void pause(int milliseconds) override;
     void pumpEvents() override;
     int confirm(const std::string& text, const std::string& caption) override;
     void inform(const std::string& text) override;
+    int retryOrCancel(const std::string& text) override;
 
 private:
     void writeValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName, DWORD type,

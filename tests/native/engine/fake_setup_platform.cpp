@@ -1,5 +1,7 @@
 #include "fake_setup_platform.h"
 
+#include "setup/engine/install_journal.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -61,6 +63,16 @@ bool FakeSetupPlatform::directoryExists(const std::string& path) {
     calls.push_back("directoryExists " + path);
     return dirs.count(trimmed(path)) > 0;
 }
+bool FakeSetupPlatform::fileExists(const std::string& path) {
+    calls.push_back("fileExists " + path);
+    return files.count(path) > 0;
+}
+bool FakeSetupPlatform::productRunning() {
+    calls.push_back("productRunning");
+    if (productRunningAnswers <= 0) return false;
+    --productRunningAnswers;
+    return true;
+}
 std::vector<ProgramsEntry> FakeSetupPlatform::listProgramsEntries() {
     calls.push_back("listProgramsEntries");
     return programsEntries;
@@ -91,18 +103,33 @@ void FakeSetupPlatform::makeDirectory(const std::string& path) {
 std::span<const std::byte> FakeSetupPlatform::readPayload(const std::string& name, const std::string& type) {
     calls.push_back("readPayload " + name + " " + type);
     auto it = payloads.find(upper(name) + "/" + upper(type));
-    if (it == payloads.end()) throw SetupError("Resource " + name + " not found");
+    if (it == payloads.end()) throw SetupError("Resource " + name + " not found", FailureCause::DamagedSetup);
     return std::as_bytes(std::span(it->second.data(), it->second.size()));
+}
+void FakeSetupPlatform::checkWrite(const std::string& path) const {
+    const std::string prefix = "Cannot create file \"" + path + "\". ";
+    if (lockedFiles.count(path) || !dirs.count(parentOf(path)))
+        throw SetupError(prefix + "Access denied", FailureCause::NoRights, path);
+    if (inUseFiles.count(path)) throw SetupError(prefix + "Sharing violation", FailureCause::InUse, path);
+    if (fullDiskFiles.count(path)) throw SetupError(prefix + "Disk full", FailureCause::DiskFull, path);
 }
 void FakeSetupPlatform::writeFile(const std::string& path, std::span<const std::byte> bytes) {
     calls.push_back("writeFile " + path);
-    if (lockedFiles.count(path) || !dirs.count(parentOf(path)))
-        throw SetupError("Cannot create file \"" + path + "\". Access denied");
+    checkWrite(path);
     files[path].assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 void FakeSetupPlatform::deleteFile(const std::string& path) {
     calls.push_back("deleteFile " + path);
     files.erase(path);
+}
+void FakeSetupPlatform::removeDirectory(const std::string& path) {
+    calls.push_back("removeDirectory " + path);
+    const std::string p = trimmed(path);
+    auto inside = [&](const std::string& other) { return other.rfind(p + "\\", 0) == 0; };
+    if (std::any_of(files.begin(), files.end(), [&](const auto& f) { return inside(f.first); }) ||
+        std::any_of(dirs.begin(), dirs.end(), inside))
+        return;
+    dirs.erase(p);
 }
 void FakeSetupPlatform::renameFile(const std::string& from, const std::string& to) {
     calls.push_back("renameFile " + from + " > " + to);
@@ -113,6 +140,7 @@ void FakeSetupPlatform::renameFile(const std::string& from, const std::string& t
 }
 void FakeSetupPlatform::saveLines(const std::string& path, const std::vector<std::string>& lines) {
     calls.push_back("saveLines " + path);
+    checkWrite(path);
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     files[path] = text;
@@ -123,6 +151,7 @@ void FakeSetupPlatform::saveShellLink(const std::string& linkPath, const std::st
                                       bool remember) {
     calls.push_back("saveShellLink " + linkPath);
     if (!dirs.count(parentOf(linkPath))) throw SetupError("OLE error 80070003");
+    checkWrite(linkPath);
     links.push_back({linkPath, target, arguments, workingFolder, description, setArgumentsAndDescription, remember});
     files[linkPath] = "link to " + target;
 }
@@ -137,18 +166,63 @@ void FakeSetupPlatform::oleUninitialize() {
 void FakeSetupPlatform::registryWriteString(RegistryRoot root, const std::string& keyPath,
                                             const std::string& valueName, const std::string& text) {
     calls.push_back(std::string("registryWriteString ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
-    if (failingValues.count(valueName)) throw SetupError("Failed to set data for '" + valueName + "'");
+    if (failingValues.count(valueName) || failingKeys.count(keyPath))
+        throw SetupError("Failed to set data for '" + valueName + "'");
     registry.push_back({root, keyPath, valueName, RegistryKind::String, text, 0});
+    setValue(root, keyPath, valueName, stringData(text));
 }
 void FakeSetupPlatform::registryWriteInteger(RegistryRoot root, const std::string& keyPath,
                                              const std::string& valueName, std::uint32_t number) {
     calls.push_back(std::string("registryWriteInteger ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
-    if (failingValues.count(valueName)) throw SetupError("Failed to set data for '" + valueName + "'");
+    if (failingValues.count(valueName) || failingKeys.count(keyPath))
+        throw SetupError("Failed to set data for '" + valueName + "'");
     registry.push_back({root, keyPath, valueName, RegistryKind::Integer, {}, number});
+    setValue(root, keyPath, valueName, dwordData(number));
+}
+void FakeSetupPlatform::setValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                   RegistryData data) {
+    for (std::size_t end = keyPath.find('\\');; end = keyPath.find('\\', end + 1)) {
+        keys.insert({root, keyPath.substr(0, end)});
+        if (end == std::string::npos) break;
+    }
+    values[{root, keyPath, valueName}] = std::move(data);
+}
+std::optional<RegistryData> FakeSetupPlatform::registryRead(RegistryRoot root, const std::string& keyPath,
+                                                            const std::string& valueName) {
+    calls.push_back(std::string("registryRead ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
+    auto it = values.find({root, keyPath, valueName});
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+void FakeSetupPlatform::registryWriteData(RegistryRoot root, const std::string& keyPath,
+                                          const std::string& valueName, const RegistryData& data) {
+    calls.push_back(std::string("registryWriteData ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
+    if (failingValues.count(valueName)) throw SetupError("Failed to set data for '" + valueName + "'");
+    setValue(root, keyPath, valueName, data);
+}
+void FakeSetupPlatform::registryDeleteValue(RegistryRoot root, const std::string& keyPath,
+                                            const std::string& valueName) {
+    calls.push_back(std::string("registryDeleteValue ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
+    values.erase({root, keyPath, valueName});
+}
+bool FakeSetupPlatform::registryKeyExists(RegistryRoot root, const std::string& keyPath) {
+    return keys.count({root, keyPath}) > 0;
+}
+void FakeSetupPlatform::registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) {
+    calls.push_back(std::string("registryDeleteTreeIfEmpty ") + rootName(root) + "\\" + keyPath);
+    auto inTree = [&](RegistryRoot r, const std::string& key) {
+        return r == root && (key == keyPath || key.rfind(keyPath + "\\", 0) == 0);
+    };
+    for (const auto& [id, data] : values)
+        if (inTree(std::get<0>(id), std::get<1>(id))) return;
+    std::erase_if(keys, [&](const auto& k) { return inTree(k.first, k.second); });
 }
 void FakeSetupPlatform::shellOpen(const std::string& path) { calls.push_back("shellOpen " + path); }
 void FakeSetupPlatform::pause(int milliseconds) { calls.push_back("pause " + std::to_string(milliseconds)); }
-void FakeSetupPlatform::pumpEvents() { calls.push_back("pumpEvents"); }
+void FakeSetupPlatform::pumpEvents() {
+    calls.push_back("pumpEvents");
+    if (onPump) onPump();
+}
 int FakeSetupPlatform::confirm(const std::string& text, const std::string& caption) {
     calls.push_back("confirm " + caption + ": " + text);
     return AnswerYes;
@@ -156,6 +230,14 @@ int FakeSetupPlatform::confirm(const std::string& text, const std::string& capti
 void FakeSetupPlatform::inform(const std::string& text) {
     calls.push_back("inform " + text);
     informs.push_back(text);
+}
+
+int FakeSetupPlatform::retryOrCancel(const std::string& text) {
+    calls.push_back("retryOrCancel " + text);
+    if (retryAnswers.empty()) return AnswerCancel;
+    const int answer = retryAnswers.front();
+    retryAnswers.erase(retryAnswers.begin());
+    return answer;
 }
 
 std::vector<std::string> FakeSetupPlatform::callsStartingWith(const std::string& prefix) const {

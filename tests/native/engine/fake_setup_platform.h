@@ -6,9 +6,12 @@
 #include "setup/engine/registry_entries.h"
 #include "setup/engine/setup_platform.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace setup::testing {
@@ -34,11 +37,18 @@ public:
     std::map<std::string, std::string> files;
     std::map<std::string, std::string> payloads;  // key: upper-case name + "/" + type
     std::vector<ProgramsEntry> programsEntries;
+    using ValueId = std::tuple<RegistryRoot, std::string, std::string>;  // root, key, value name
+    std::map<ValueId, RegistryData> values;                      // the registry as it is now
+    std::set<std::pair<RegistryRoot, std::string>> keys;          // every key that exists
+    int productRunningAnswers = 0;  // productRunning() is true this many more times
 
     // --- faults to inject ---
     std::set<std::string> unwritableFolders;  // no folder can be created at or below these
-    std::set<std::string> lockedFiles;        // writeFile throws for these
+    std::set<std::string> lockedFiles;        // writes throw "Access denied" (no rights) for these
+    std::set<std::string> inUseFiles;         // writes throw a sharing violation for these
+    std::set<std::string> fullDiskFiles;      // writes of these find the disk full
     std::set<std::string> failingValues;      // registry value names whose write throws
+    std::set<std::string> failingKeys;        // registry keys whose writes throw
     bool renameFails = false;
 
     // --- what happened ---
@@ -46,6 +56,8 @@ public:
     std::vector<SavedLink> links;
     std::vector<RegistryWrite> registry;
     std::vector<std::string> informs;
+    std::vector<int> retryAnswers;  // answers of retryOrCancel, in turn; Cancel when used up
+    std::function<void()> onPump;   // runs inside pumpEvents, as a click would
     int oleDepth = 0;
 
     void setPayload(int index, std::string bytes);
@@ -57,12 +69,15 @@ public:
     std::string specialFolderPath(int csidl) override;
     std::string desktopFolder() override;
     bool directoryExists(const std::string& path) override;
+    bool fileExists(const std::string& path) override;
+    bool productRunning() override;
     std::vector<ProgramsEntry> listProgramsEntries() override;
     bool forceDirectories(const std::string& path) override;
     void makeDirectory(const std::string& path) override;
     std::span<const std::byte> readPayload(const std::string& name, const std::string& type) override;
     void writeFile(const std::string& path, std::span<const std::byte> bytes) override;
     void deleteFile(const std::string& path) override;
+    void removeDirectory(const std::string& path) override;
     void renameFile(const std::string& from, const std::string& to) override;
     void saveLines(const std::string& path, const std::vector<std::string>& lines) override;
     void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
@@ -74,17 +89,31 @@ public:
                              const std::string& text) override;
     void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                               std::uint32_t number) override;
+    std::optional<RegistryData> registryRead(RegistryRoot root, const std::string& keyPath,
+                                             const std::string& valueName) override;
+    void registryWriteData(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                           const RegistryData& data) override;
+    void registryDeleteValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) override;
+    bool registryKeyExists(RegistryRoot root, const std::string& keyPath) override;
+    void registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) override;
     void shellOpen(const std::string& path) override;
     void pause(int milliseconds) override;
     void pumpEvents() override;
     int confirm(const std::string& text, const std::string& caption) override;
     void inform(const std::string& text) override;
+    int retryOrCancel(const std::string& text) override;
+
+    // Puts a value into the registry as another program would (not recorded as a call).
+    void setValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName, RegistryData data);
 
     // Calls whose line starts with prefix.
     std::vector<std::string> callsStartingWith(const std::string& prefix) const;
 
 private:
     bool writable(const std::string& folder) const;
+    // Throws the fault injected for path, if any.
+    void checkWrite(const std::string& path) const;
+
 };
 
 class FakeWizard : public InstallWizard {
@@ -100,6 +129,8 @@ public:
     void setProgressPosition(int position) override { events.push_back("position " + std::to_string(position)); }
     void setCurrentFileLine(const std::string& text) override { events.push_back("file " + text); }
     void setDestinationText(const std::string& text) override { events.push_back("destination " + text); }
+    bool cancelRequested() const override { return cancelled; }
+    bool cancelled = false;  // the user has confirmed leaving
 };
 
 }  // namespace setup::testing

@@ -19,7 +19,7 @@ protected:
         state.installFolder = folder;
         log.reset();
     }
-    bool extract(std::string* failure = nullptr) {
+    bool extract(std::optional<SetupError>* failure = nullptr) {
         return extractPayload(state, productManifest(), wizard, p, log, failure);
     }
     FakeSetupPlatform p;
@@ -83,9 +83,11 @@ TEST_F(Extraction, FailureAtEntryKKeepsEarlierEntriesAndLogsNothingAfter) {
         else
             p.lockedFiles = {failingPath};
 
-        std::string failure;
+        std::optional<SetupError> failure;
         EXPECT_FALSE(extract(&failure));
-        EXPECT_EQ(failure, c.missingResource ? "Resource a" + std::to_string(c.failing) + " not found"
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->path(), c.missingResource ? "" : failingPath);
+        EXPECT_EQ(failure->what(), c.missingResource ? "Resource a" + std::to_string(c.failing) + " not found"
                                              : "Cannot create file \"" + failingPath + "\". Access denied");
 
         std::vector<std::string> expectedLog{"Karvelo Uninstall"};

@@ -54,8 +54,8 @@ int main(int argc, char** argv) try {
     InstallState state;
     state.installFolder = source.path() + "\\";
     UninstallLog log;
-    std::string failure;
-    if (!extractPayload(state, manifest, progress, platform, log, &failure)) throw std::runtime_error(failure);
+    std::optional<SetupError> failure;
+    if (!extractPayload(state, manifest, progress, platform, log, &failure)) throw *failure;
     double megabytes = 0;
     for (const std::string& name : manifest) megabytes += static_cast<double>(readFile(source.path() + "\\" + name).size());
     megabytes /= 1024.0 * 1024.0;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) try {
             ::DeleteFileA((copied.path() + "\\" + name).c_str());
         }
         double start = now();
-        if (!extractPayload(state, manifest, progress, platform, log, &failure)) throw std::runtime_error(failure);
+        if (!extractPayload(state, manifest, progress, platform, log, &failure)) throw *failure;
         extractTimes.push_back(now() - start);
 
         start = now();

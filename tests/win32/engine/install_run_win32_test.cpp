@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace setup::testing {
 namespace {
 
@@ -191,22 +193,27 @@ TEST_F(WindowsInstall, DestinationThatCannotBeCreated) {
     EXPECT_FALSE(folderExists(fallback)) << "the user only gets the proposal";
 }
 
-TEST_F(WindowsInstall, LockedProgramFile) {
+TEST_F(WindowsInstall, ProgramFileHeldForGoodTakesTheFailurePathNamingIt) {
     const std::string destination = temp.path() + "\\Locked";
     const std::string folder = destination + "\\Karvelo\\";
     ASSERT_TRUE(real.forceDirectories(folder));
-    // The running product holds its program open without sharing.
+    // Another program holds the file open without sharing for the whole install.
     ui::UniqueFile held(::CreateFileA((folder + "Karvelo.exe").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(held);
 
     platform.admin = true;
     install(destination);
-    EXPECT_EQ(platform.informs, std::vector<std::string>{ExtractionFailedMessage});
+    ASSERT_EQ(platform.informs.size(), 1u);
+    EXPECT_TRUE(platform.informs[0].starts_with("An installation error has occurred.\rThe file \"" + folder +
+                                                "Karvelo.exe\" is in use by another program.\r"))
+        << platform.informs[0];
     EXPECT_EQ(wizard.pages, (std::vector<int>{PageInstalling, PageDestination}));
     EXPECT_EQ(state.destinationText, fallback);
     EXPECT_EQ(wizard.destinationField, fallback);
-    EXPECT_TRUE(fileExists(folder + "Help.CHM"));
+    EXPECT_FALSE(fileExists(folder + "Help.CHM")) << "the file written before is taken back";
+    EXPECT_FALSE(folderExists(folder + "Data"));
+    EXPECT_TRUE(folderExists(folder)) << "the folder was there before";
     EXPECT_FALSE(fileExists(folder + "unin00000.exe"));
     EXPECT_FALSE(fileExists(folder + "Uninstall.txt"));
     EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, uninstallKey));
@@ -221,18 +228,50 @@ TEST_F(WindowsInstall, LockedProgramFile) {
     expectInstalled(fallback + "\\Karvelo\\", false);
 }
 
-TEST_F(WindowsInstall, MissingPayloadResourceStopsThroughTheFailurePath) {
+// Signals when the write of one file starts, so a test can let go of it afterwards.
+class WriteWatch : public RecordingPlatform {
+public:
+    using RecordingPlatform::RecordingPlatform;
+    std::string watched;
+    ui::UniqueKernelHandle started{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    void writeFile(const std::string& path, std::span<const std::byte> bytes) override {
+        if (path == watched) ::SetEvent(started.get());
+        RecordingPlatform::writeFile(path, bytes);
+    }
+};
+
+TEST_F(WindowsInstall, FileHeldForAMomentIsWaitedFor) {
+    const std::string destination = temp.path() + "\\Briefly";
+    const std::string folder = destination + "\\Karvelo\\";
+    ASSERT_TRUE(real.forceDirectories(folder));
+    ui::UniqueFile held(::CreateFileA((folder + "Karvelo.exe").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(held);
+    WriteWatch watch(real);
+    watch.watched = folder + "Karvelo.exe";
+    // Like a virus scanner: lets go 300 ms after setup first tries the file.
+    std::thread scanner([&] {
+        ::WaitForSingleObject(watch.started.get(), INFINITE);
+        ::Sleep(300);
+        held.reset();
+    });
+    state.destinationText = state.confirmedDestination = destination;
+    const InstallOutcome outcome = runInstall(state, watch, wizard);
+    scanner.join();
+    EXPECT_EQ(outcome, InstallOutcome::Installed);
+    EXPECT_TRUE(watch.informs.empty());
+    EXPECT_EQ(readFile(folder + "Karvelo.exe"), readFile(KARVELO_BINARY_FIXTURE));
+}
+
+TEST_F(WindowsInstall, MissingPayloadResourceIsADamagedSetupAndLeavesNothing) {
     PayloadManifest five = productManifest();
     five.push_back("Extra.bin");  // no resource "a5" in this program
     state.destinationText = state.confirmedDestination = temp.path() + "\\Five";
-    runInstall(state, platform, wizard, five);
-    const std::string folder = temp.path() + "\\Five\\Karvelo\\";
-    EXPECT_EQ(platform.informs, std::vector<std::string>{ExtractionFailedMessage});
-    EXPECT_EQ(wizard.pages.back(), PageDestination);
-    EXPECT_EQ(wizard.position, 4);
-    EXPECT_TRUE(fileExists(folder + "Fileoperation.DLL"));
-    EXPECT_FALSE(fileExists(folder + "Extra.bin"));
-    EXPECT_FALSE(fileExists(folder + "Uninstall.txt"));
+    EXPECT_EQ(runInstall(state, platform, wizard, five), InstallOutcome::DamagedSetup);
+    EXPECT_EQ(platform.informs, std::vector<std::string>{DamagedSetupMessage});
+    EXPECT_EQ(wizard.pages.back(), PageReady);
+    EXPECT_EQ(state.destinationText, temp.path() + "\\Five");
+    EXPECT_FALSE(folderExists(temp.path() + "\\Five")) << "every file and folder the attempt made is taken back";
 }
 
 TEST_F(WindowsInstall, NonAsciiDestination) {

@@ -2,6 +2,8 @@
 #include "ui/UniqueHandle.h"
 #include "win32_test_support.h"
 
+#include "ui/Application.h"
+
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -131,6 +133,97 @@ TEST(Win32SetupPlatform, Files) {
     EXPECT_EQ(readFile(temp.path() + "\\lines.txt"), "Karvelo Uninstall\r\n\r\nC:\\x y\\\xc3\xa9\r\n");
     p.saveLines(temp.path() + "\\lines.txt", {});
     EXPECT_EQ(readFile(temp.path() + "\\lines.txt"), "");
+}
+
+TEST(Win32SetupPlatform, FileQueriesAndFolderRemoval) {
+    Win32SetupPlatform p;
+    TempFolder temp;
+    const std::string file = temp.path() + "\\a.txt", folder = temp.path() + "\\sub";
+    p.saveLines(file, {"x"});
+    EXPECT_TRUE(p.fileExists(file));
+    EXPECT_FALSE(p.fileExists(temp.path())) << "a folder is no file";
+    EXPECT_FALSE(p.fileExists(temp.path() + "\\missing"));
+    p.makeDirectory(folder);
+    p.saveLines(folder + "\\inside.txt", {"y"});
+    p.removeDirectory(folder + "\\");
+    EXPECT_TRUE(folderExists(folder)) << "a folder that holds something stays";
+    p.deleteFile(folder + "\\inside.txt");
+    p.removeDirectory(folder + "\\");
+    EXPECT_FALSE(folderExists(folder));
+    EXPECT_NO_THROW(p.removeDirectory(folder)) << "a missing folder is no error";
+}
+
+TEST(Win32SetupPlatform, WriteFailuresCarryTheirCauseAndPath) {
+    Win32SetupPlatform p;
+    TempFolder temp;
+    const std::string held = temp.path() + "\\held.exe";
+    ui::UniqueFile holder(::CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(holder);
+    // A folder where the file should go is refused (a read-only file is not, for
+    // root under Wine).
+    const std::string folder = temp.path() + "\\a folder";
+    p.makeDirectory(folder);
+
+    struct Case {
+        std::string path;
+        FailureCause cause;
+    } cases[] = {{held, FailureCause::InUse}, {folder, FailureCause::NoRights}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (int how = 0; how < 3; ++how) {
+            try {
+                if (how == 0) p.writeFile(c.path, std::as_bytes(std::span("new", 3)));
+                if (how == 1) p.saveLines(c.path, {"new"});
+                if (how == 2) p.saveShellLink(c.path, "C:\\x.exe", {}, "C:\\", {}, true, false);
+                ADD_FAILURE() << "no error";
+            } catch (const SetupError& e) {
+                EXPECT_EQ(e.cause(), c.cause) << e.what();
+                EXPECT_EQ(e.path(), c.path);
+            }
+        }
+    }
+    EXPECT_TRUE(folderExists(folder));
+}
+
+TEST(Win32SetupPlatform, ProductRunningWhileItsMutexExists) {
+    Win32SetupPlatform p;
+    EXPECT_FALSE(p.productRunning());
+    {
+        ui::UniqueKernelHandle mutex(::CreateMutexA(nullptr, FALSE, "KarveloZQW"));
+        ASSERT_TRUE(mutex);
+        EXPECT_TRUE(p.productRunning());
+    }
+    EXPECT_FALSE(p.productRunning());
+}
+
+TEST(Win32SetupPlatform, RegistryReadBackGiveBackAndEmptyTrees) {
+    Win32SetupPlatform p;
+    const auto cu = RegistryRoot::CurrentUser;
+    const std::string base = "Software\\Karvelo Engine Test Registry";
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());
+
+    EXPECT_FALSE(p.registryKeyExists(cu, base));
+    EXPECT_EQ(p.registryRead(cu, base, "v"), std::nullopt);
+    p.registryWriteString(cu, base + "\\a\\b", "", "text");
+    p.registryWriteInteger(cu, base + "\\a", "n", 0x03C00000);
+    EXPECT_TRUE(p.registryKeyExists(cu, base + "\\a\\b"));
+    EXPECT_EQ(p.registryRead(cu, base + "\\a\\b", ""), (RegistryData{REG_SZ, std::string("text\0", 5)}));
+    EXPECT_EQ(p.registryRead(cu, base + "\\a", "n"), (RegistryData{REG_DWORD, std::string("\0\0\xC0\x03", 4)}));
+
+    const RegistryData binary{REG_BINARY, std::string("\x01\x00\xFF", 3)};
+    p.registryWriteData(cu, base + "\\a", "bin", binary);
+    EXPECT_EQ(p.registryRead(cu, base + "\\a", "bin"), binary);
+
+    p.registryDeleteTreeIfEmpty(cu, base);
+    EXPECT_TRUE(p.registryKeyExists(cu, base)) << "values are left in the tree";
+    for (const char* name : {"n", "bin"}) p.registryDeleteValue(cu, base + "\\a", name);
+    EXPECT_EQ(p.registryRead(cu, base + "\\a", "n"), std::nullopt);
+    EXPECT_NO_THROW(p.registryDeleteValue(cu, base + "\\missing", "n"));
+    p.registryDeleteTreeIfEmpty(cu, base);
+    EXPECT_TRUE(p.registryKeyExists(cu, base)) << "the default value below is still there";
+    p.registryDeleteValue(cu, base + "\\a\\b", "");
+    p.registryDeleteTreeIfEmpty(cu, base);
+    EXPECT_FALSE(p.registryKeyExists(cu, base));
 }
 
 TEST(Win32SetupPlatform, PayloadResourcesOfTheRunningProgram) {
@@ -297,22 +390,36 @@ TEST(Win32SetupPlatform, MessageBoxes) {
         EXPECT_EQ(seen.text, "Are you sure?");
     }
 
+    for (auto [button, expected] : {std::pair{IDRETRY, AnswerRetry}, {IDCANCEL, AnswerCancel}}) {
+        answer = answerNextBox(button);
+        EXPECT_EQ(p.retryOrCancel("Karvelo is running."), expected);
+        seen = answer.get();
+        EXPECT_EQ(seen.caption, "Setup");
+        EXPECT_EQ(seen.text, "Karvelo is running.");
+    }
+
     Win32SetupPlatform uninstall("Karvelo Uninstall");
     answer = answerNextBox(IDOK);
     uninstall.inform("Done");
     EXPECT_EQ(answer.get().caption, "Karvelo Uninstall");
 }
 
-TEST(Win32SetupPlatform, PumpEventsDispatchesAndKeepsQuitForTheMainLoop) {
+TEST(Win32SetupPlatform, PumpEventsHandsQuitToTheApplicationAndLeavesNoneForLaterBoxes) {
     Win32SetupPlatform p;
+    ui::Application().Reset();
     ::PostThreadMessageA(::GetCurrentThreadId(), WM_USER + 7, 0, 0);
     ::PostQuitMessage(3);
     p.pumpEvents();
+    EXPECT_TRUE(ui::Application().Terminated()) << "the main loop ends when it gets control back";
     MSG msg;
-    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
-    EXPECT_EQ(msg.wParam, 3u);
     EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_USER + 7, WM_USER + 7, PM_REMOVE)) << "the earlier message was pumped";
+    EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "no quit is posted again";
+
+    // So a question asked afterwards waits for its answer instead of closing at once.
+    auto answer = answerNextBox(IDYES);
+    EXPECT_EQ(p.confirm("Still there?", "Tip"), AnswerYes);
+    EXPECT_EQ(answer.get().text, "Still there?");
+    ui::Application().Reset();
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(WizardInstall, FinishStartsTheInstalledProgramWhenAsked) {
     }
 }
 
-TEST_F(WizardInstall, AnErrorDuringTheRunIsShownAndTheWizardStaysOnInstallingWithCancel) {
+TEST_F(WizardInstall, AnErrorDuringTheRunIsTakenBackAndEndsOnTheReadyPage) {
     platform.failRegistry = true;
     Wizard w(platform, real);
     setup::TForm1& f = w.Form();
@@ -152,65 +152,148 @@ TEST_F(WizardInstall, AnErrorDuringTheRunIsShownAndTheWizardStaysOnInstallingWit
     MessageBoxSeen box = WaitForMessageBox();
     ASSERT_TRUE(box);
     EXPECT_EQ(box.Caption, "Setup");
-    EXPECT_TRUE(box.Text.starts_with("Failed to set data for '")) << box.Text;
+    EXPECT_TRUE(box.Text.starts_with("An installation error has occurred.\rFailed to set data for '")) << box.Text;
+    EXPECT_TRUE(box.Text.ends_with(setup::TakenBackLine)) << box.Text;
     ASSERT_TRUE(AnswerMessageBox(box, IDOK));
-    EXPECT_EQ(w.Page(), 6);
-    EXPECT_TRUE(::IsWindowVisible(f.Button19.Handle()));
-    EXPECT_TRUE(EnabledOf(f.Button19));
-    EXPECT_TRUE(fileExists(Folder() + "Uninstall.txt")) << "work done before the error stays";
+    ASSERT_TRUE(w.WaitPage(5));
+    EXPECT_FALSE(folderExists(Folder())) << "nothing of the attempt stays";
+    EXPECT_FALSE(fileExists(desktop + "\\Karvelo.lnk"));
+    EXPECT_FALSE(folderExists(programs + "\\" + kGroup));
 
-    // The close box asks with "Tip", the Cancel button with "Tips".
-    ::PostMessageA(w.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    box = WaitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box.Caption, "Tip");
-    EXPECT_EQ(box.Text, setup::ExitQuestion);
-    ASSERT_TRUE(AnswerMessageBox(box, IDNO));
-    EXPECT_EQ(w.Page(), 6);
-    Click(f.Button19.Handle());
-    box = WaitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box.Caption, "Tips");
-    EXPECT_EQ(box.Text, setup::ExitQuestion);
-    ASSERT_TRUE(AnswerMessageBox(box, IDNO));
-    EXPECT_FALSE(w.Ended());
-    Click(f.Button19.Handle());
-    box = WaitForMessageBox();
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(AnswerMessageBox(box, IDYES));
-    EXPECT_TRUE(w.WaitEnded());
+    // The user can go back, or press Install again once the cause is gone.
+    w.Press(f.Button16);
+    EXPECT_EQ(w.Page(), 4);
+    w.Press(f.Button14);
+    ASSERT_EQ(w.Page(), 5);
+    platform.failRegistry = false;
+    Click(f.Button17.Handle());
+    ASSERT_TRUE(w.WaitPage(7));
+    EXPECT_TRUE(fileExists(Folder() + setup::UninstallLogFileName));
 }
 
-// A platform whose first progress pause waits until the test has clicked Cancel.
-class HeldPlatform : public TestPlatform {
+// Records what the Installing page shows while the run takes files back.
+class RollbackWatch : public TestPlatform {
 public:
     using TestPlatform::TestPlatform;
-    ui::UniqueKernelHandle release{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
-    std::atomic<bool> held{false};
-    void pause(int) override {
-        if (!held.exchange(true)) ::WaitForSingleObject(release.get(), 30000);
+    std::atomic<setup::TForm1*> form{nullptr};
+    std::vector<std::pair<std::string, int>> shown;  // status line, bar position
+    void deleteFile(const std::string& path) override {
+        see();
+        TestPlatform::deleteFile(path);
+    }
+    void removeDirectory(const std::string& path) override {
+        see();
+        TestPlatform::removeDirectory(path);
+    }
+    void see() {
+        if (setup::TForm1* f = form) shown.emplace_back(TextOf(f->Label2), f->ProgressBar1.Position());
     }
 };
 
-TEST_F(WizardInstall, CancelConfirmedDuringExtractionLetsTheRunFinishThenEnds) {
-    HeldPlatform held(real);
-    Wizard w(held, real);
+TEST_F(WizardInstall, InstallThenCancelAnsweredYesTakesEverythingBackAndEnds) {
+    struct Case {
+        bool closeBox;
+        const char* caption;
+    } cases[] = {{false, "Tips"}, {true, "Tip"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closeBox ? "close box" : "Cancel button");
+        // The user's file in a folder that was there before the install.
+        ASSERT_TRUE(real.forceDirectories(Folder()));
+        const std::string notes = Folder() + "notes.txt";
+        real.saveLines(notes, {"mine"});
+
+        RollbackWatch watch(real);
+        Wizard w(watch, real);
+        setup::TForm1& f = w.Form();
+        watch.form = &f;
+        ToReady(w);
+        // Back to back: the Cancel is handled where the run first pumps messages.
+        Click(f.Button17.Handle());
+        if (c.closeBox)
+            ::PostMessageA(w.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        else
+            Click(f.Button19.Handle());
+        MessageBoxSeen box = WaitForMessageBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box.Caption, c.caption);
+        EXPECT_EQ(box.Text, setup::ExitQuestion);
+        ASSERT_TRUE(AnswerMessageBox(box, IDYES));
+        ASSERT_TRUE(w.WaitEnded()) << "no further question";
+
+        EXPECT_EQ(readFile(notes), "mine\r\n");
+        WIN32_FIND_DATAA found;
+        std::vector<std::string> left;
+        ui::UniqueFind find(::FindFirstFileA((Folder() + "*").c_str(), &found));
+        if (find)
+            do
+                if (found.cFileName[0] != '.') left.push_back(found.cFileName);
+            while (::FindNextFileA(find.get(), &found));
+        EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+        EXPECT_FALSE(folderExists(programs + "\\" + kGroup));
+        EXPECT_FALSE(fileExists(desktop + "\\Karvelo.lnk"));
+        EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, setup::UninstallKeyPath));
+        EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, ".pdfl"));
+        EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, "Locked_PDF_File"));
+
+        ASSERT_FALSE(watch.shown.empty()) << "\"Data\" and \"Cache\" were taken back";
+        for (size_t i = 0; i < watch.shown.size(); ++i) {
+            EXPECT_EQ(watch.shown[i].first, setup::RollingBackText);
+            if (i > 0) EXPECT_LT(watch.shown[i].second, watch.shown[i - 1].second) << "the bar runs backwards";
+        }
+        removeTree(Folder());
+    }
+}
+
+TEST_F(WizardInstall, InstallThenCancelAnsweredNoInstallsCompletely) {
+    Wizard w(platform, real);
     setup::TForm1& f = w.Form();
     ToReady(w);
     Click(f.Button17.Handle());
-    ASSERT_TRUE(w.WaitPage(6));
-    ASSERT_TRUE(WaitFor([&] { return held.held.load(); }));
-    Click(f.Button19.Handle());  // handled when the run pumps messages before the next file
-    ::SetEvent(held.release.get());
+    Click(f.Button19.Handle());
     MessageBoxSeen box = WaitForMessageBox();
     ASSERT_TRUE(box);
     EXPECT_EQ(box.Caption, "Tips");
-    ASSERT_TRUE(AnswerMessageBox(box, IDYES));
-    EXPECT_TRUE(w.WaitEnded());
-    // The run went on to its end before setup ended.
-    EXPECT_TRUE(fileExists(Folder() + "Fileoperation.DLL"));
-    EXPECT_TRUE(fileExists(Folder() + "Uninstall.txt"));
+    ASSERT_TRUE(AnswerMessageBox(box, IDNO));
+    ASSERT_TRUE(w.WaitPage(7));
+    EXPECT_FALSE(w.Ended());
+    for (const std::string& name : setup::productManifest()) EXPECT_TRUE(fileExists(Folder() + name)) << name;
+    EXPECT_EQ(crlfLines(readFile(Folder() + setup::UninstallLogFileName)).size(), 17u);
+    EXPECT_TRUE(fileExists(desktop + "\\Karvelo.lnk"));
+    EXPECT_TRUE(fileExists(programs + "\\" + kGroup + "\\Karvelo\\Uninstall.lnk"));
     EXPECT_TRUE(readRegistryValue(HKEY_CURRENT_USER, setup::UninstallKeyPath, "UninstallString"));
+    EXPECT_TRUE(registryKeyExists(HKEY_CLASSES_ROOT, "Locked_PDF_File\\shell\\open\\command"));
+}
+
+TEST_F(WizardInstall, RunningProductIsAskedToCloseBeforeAnythingIsWritten) {
+    ui::UniqueKernelHandle running(::CreateMutexA(nullptr, FALSE, "KarveloZQW"));
+    ASSERT_TRUE(running);
+    Wizard w(platform, real);
+    setup::TForm1& f = w.Form();
+    ToReady(w);
+
+    // Cancel: back on the Ready page with nothing written.
+    Click(f.Button17.Handle());
+    MessageBoxSeen box = WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box.Caption, "Setup");
+    EXPECT_EQ(box.Text, setup::ProductRunningMessage);
+    ASSERT_TRUE(AnswerMessageBox(box, IDCANCEL));
+    EXPECT_EQ(w.Page(), 5);
+    EXPECT_FALSE(folderExists(Folder()));
+
+    // Retry while it still runs asks again; Retry after it was closed installs.
+    Click(f.Button17.Handle());
+    box = WaitForMessageBox();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(AnswerMessageBox(box, IDRETRY));
+    box = WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box.Text, setup::ProductRunningMessage);
+    EXPECT_FALSE(folderExists(Folder()));
+    running.reset();
+    ASSERT_TRUE(AnswerMessageBox(box, IDRETRY));
+    ASSERT_TRUE(w.WaitPage(7));
+    EXPECT_TRUE(fileExists(Folder() + "Karvelo.exe"));
 }
 
 }  // namespace

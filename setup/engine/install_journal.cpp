@@ -1,0 +1,185 @@
+#include "setup/engine/install_journal.h"
+
+#include <exception>
+
+namespace setup {
+
+namespace {
+
+constexpr std::uint32_t RegSz = 1;
+constexpr std::uint32_t RegDword = 4;
+
+std::string withoutTrailingBackslashes(std::string path) {
+    while (path.size() > 1 && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+// The folder itself and its parents up to (not including) the drive or share root,
+// innermost first.
+std::vector<std::string> folderChain(const std::string& path) {
+    std::vector<std::string> chain;
+    std::string p = withoutTrailingBackslashes(path);
+    while (!p.empty()) {
+        const auto cut = p.find_last_of('\\');
+        if (cut == std::string::npos) break;  // "C:" or a relative first name: not ours to make
+        chain.push_back(p);
+        p = p.substr(0, cut);
+    }
+    return chain;
+}
+
+InstallJournal::Entry folderEntry(std::string path) {
+    InstallJournal::Entry e;
+    e.kind = InstallJournal::Kind::Folder;
+    e.path = std::move(path);
+    return e;
+}
+
+InstallJournal::Entry fileEntry(std::string path, bool existed) {
+    InstallJournal::Entry e;
+    e.path = std::move(path);
+    e.existed = existed;
+    return e;
+}
+
+void undo(SetupPlatform& platform, const InstallJournal::Entry& e) {
+    switch (e.kind) {
+    case InstallJournal::Kind::File:
+        if (!e.existed) platform.deleteFile(e.path);
+        break;
+    case InstallJournal::Kind::Folder:
+        platform.removeDirectory(e.path);
+        break;
+    case InstallJournal::Kind::RegistryValue:
+        if (platform.registryRead(e.root, e.path, e.valueName) == std::optional<RegistryData>(e.written)) {
+            if (e.old)
+                platform.registryWriteData(e.root, e.path, e.valueName, *e.old);
+            else
+                platform.registryDeleteValue(e.root, e.path, e.valueName);
+        }
+        if (!e.createdKey.empty()) platform.registryDeleteTreeIfEmpty(e.root, e.createdKey);
+        break;
+    }
+}
+
+}  // namespace
+
+RegistryData stringData(const std::string& text) { return {RegSz, text + '\0'}; }
+
+RegistryData dwordData(std::uint32_t number) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
+    return {RegDword, bytes};
+}
+
+void InstallJournal::rollback(SetupPlatform& platform, std::size_t keep,
+                              const std::function<void(std::size_t)>& undone) noexcept {
+    while (entries_.size() > keep) {
+        try {
+            undo(platform, entries_.back());
+        } catch (const std::exception&) {
+            // Left as it is; the rest is still taken back.
+        }
+        entries_.pop_back();
+        try {
+            if (undone) undone(entries_.size());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+bool JournalingPlatform::forceDirectories(const std::string& path) {
+    std::vector<std::string> missing;
+    for (const std::string& folder : folderChain(path)) {
+        if (inner_.directoryExists(folder)) break;
+        missing.push_back(folder);
+    }
+    const bool made = inner_.forceDirectories(path);
+    // Outermost first, so rollback removes the innermost first; levels made before
+    // a failure are recorded too.
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (inner_.directoryExists(*it)) journal_.add(folderEntry(*it));
+    return made;
+}
+
+void JournalingPlatform::makeDirectory(const std::string& path) {
+    inner_.makeDirectory(path);
+    journal_.add(folderEntry(withoutTrailingBackslashes(path)));
+}
+
+void JournalingPlatform::recordFile(const std::string& path) {
+    const bool existed = replaced_.count(path) > 0 || inner_.fileExists(path);
+    journal_.add(fileEntry(path, existed));
+}
+
+void JournalingPlatform::writeFile(const std::string& path, std::span<const std::byte> bytes) {
+    recordFile(path);
+    inner_.writeFile(path, bytes);
+}
+
+void JournalingPlatform::deleteFile(const std::string& path) {
+    if (inner_.fileExists(path)) replaced_.insert(path);
+    inner_.deleteFile(path);
+}
+
+void JournalingPlatform::renameFile(const std::string& from, const std::string& to) {
+    recordFile(to);
+    inner_.renameFile(from, to);
+}
+
+void JournalingPlatform::saveLines(const std::string& path, const std::vector<std::string>& lines) {
+    recordFile(path);
+    inner_.saveLines(path, lines);
+}
+
+void JournalingPlatform::saveShellLink(const std::string& linkPath, const std::string& target,
+                                       const std::string& arguments, const std::string& workingFolder,
+                                       const std::string& description, bool setArgumentsAndDescription,
+                                       bool remember) {
+    recordFile(linkPath);
+    inner_.saveShellLink(linkPath, target, arguments, workingFolder, description, setArgumentsAndDescription,
+                         remember);
+}
+
+void JournalingPlatform::recordValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                     const RegistryData& data) {
+    InstallJournal::Entry e;
+    e.kind = InstallJournal::Kind::RegistryValue;
+    e.path = keyPath;
+    e.root = root;
+    e.valueName = valueName;
+    e.written = data;
+    if (inner_.registryKeyExists(root, keyPath)) {
+        e.old = inner_.registryRead(root, keyPath, valueName);
+    } else {
+        // The outermost key of the path that is not there yet.
+        for (std::size_t end = keyPath.find('\\');; end = keyPath.find('\\', end + 1)) {
+            const std::string prefix = keyPath.substr(0, end);
+            if (!inner_.registryKeyExists(root, prefix) || end == std::string::npos) {
+                e.createdKey = prefix;
+                break;
+            }
+        }
+    }
+    journal_.add(std::move(e));
+}
+
+void JournalingPlatform::registryWriteString(RegistryRoot root, const std::string& keyPath,
+                                             const std::string& valueName, const std::string& text) {
+    recordValue(root, keyPath, valueName, stringData(text));
+    inner_.registryWriteString(root, keyPath, valueName, text);
+}
+
+void JournalingPlatform::registryWriteInteger(RegistryRoot root, const std::string& keyPath,
+                                              const std::string& valueName, std::uint32_t number) {
+    recordValue(root, keyPath, valueName, dwordData(number));
+    inner_.registryWriteInteger(root, keyPath, valueName, number);
+}
+
+void JournalingPlatform::registryWriteData(RegistryRoot root, const std::string& keyPath,
+                                           const std::string& valueName, const RegistryData& data) {
+    recordValue(root, keyPath, valueName, data);
+    inner_.registryWriteData(root, keyPath, valueName, data);
+}
+
+}  // namespace setup
