@@ -192,19 +192,22 @@ std::vector<RestoreRecord> readRestoreRecords(RegistryAccess& registry) {
     return records;
 }
 
+void giveBack(RegistryAccess& registry, const RestoreRecord& r) {
+    if (registry.readValue(r.root, r.key, r.name) == r.newValue) {
+        if (r.oldValue)
+            registry.writeValue(r.root, r.key, r.name, *r.oldValue);
+        else
+            registry.deleteValue(r.root, r.key, r.name);
+    }
+    if (r.createdKey) registry.deleteTreeWithoutValues(r.root, *r.createdKey);
+}
+
 int restoreFromRecords(RegistryAccess& registry, const std::vector<RestoreRecord>& records) {
     int failures = 0;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        const RestoreRecord& r = *it;
-        if (!isAcceptableRecord(r)) continue;
+        if (!isAcceptableRecord(*it)) continue;
         try {
-            if (registry.readValue(r.root, r.key, r.name) == r.newValue) {
-                if (r.oldValue)
-                    registry.writeValue(r.root, r.key, r.name, *r.oldValue);
-                else
-                    registry.deleteValue(r.root, r.key, r.name);
-            }
-            if (r.createdKey) registry.deleteTreeWithoutValues(r.root, *r.createdKey);
+            giveBack(registry, *it);
         } catch (const std::exception&) {
             ++failures;
         }

@@ -97,6 +97,11 @@ std::string appendRestoreRecord(RegistryAccess& registry, const RestoreRecord& r
 // not acceptable, are skipped.
 std::vector<RestoreRecord> readRestoreRecords(RegistryAccess& registry);
 
+// Gives back what one record replaced, without judging the record: used as it stands by
+// setup's rollback of its own writes (which include keys no record may name), and by
+// restoreFromRecords below. Throws when the registry refuses.
+void giveBack(RegistryAccess& registry, const RestoreRecord& record);
+
 // Gives back what the records replaced, last record first: a value that still holds
 // what setup wrote gets its old value again (or goes, when there was none); one changed
 // since is left alone. A key setup created goes once nothing is left in its tree.

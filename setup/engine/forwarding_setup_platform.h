@@ -48,22 +48,23 @@ public:
                               std::uint32_t number) override {
         inner_.registryWriteInteger(root, keyPath, valueName, number);
     }
-    std::optional<RegistryData> registryRead(RegistryRoot root, const std::string& keyPath,
-                                             const std::string& valueName) override {
-        return inner_.registryRead(root, keyPath, valueName);
+    std::optional<RegistryValue> readValue(RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) override {
+        return inner_.readValue(root, keyPath, name);
     }
-    void registryWriteData(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                           const RegistryData& data) override {
-        inner_.registryWriteData(root, keyPath, valueName, data);
+    void writeValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                    const RegistryValue& value) override {
+        inner_.writeValue(root, keyPath, name, value);
     }
-    void registryDeleteValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) override {
-        inner_.registryDeleteValue(root, keyPath, valueName);
+    void deleteValue(RegistryRoot root, const std::string& keyPath, const std::string& name) override {
+        inner_.deleteValue(root, keyPath, name);
     }
-    bool registryKeyExists(RegistryRoot root, const std::string& keyPath) override {
-        return inner_.registryKeyExists(root, keyPath);
+    std::vector<std::string> subkeys(RegistryRoot root, const std::string& keyPath) override {
+        return inner_.subkeys(root, keyPath);
     }
-    void registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) override {
-        inner_.registryDeleteTreeIfEmpty(root, keyPath);
+    bool keyExists(RegistryRoot root, const std::string& keyPath) override { return inner_.keyExists(root, keyPath); }
+    bool deleteTreeWithoutValues(RegistryRoot root, const std::string& keyPath) override {
+        return inner_.deleteTreeWithoutValues(root, keyPath);
     }
     void shellOpen(const std::string& path) override { inner_.shellOpen(path); }
     void pause(int milliseconds) override { inner_.pause(milliseconds); }

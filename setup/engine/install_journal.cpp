@@ -6,9 +6,6 @@ namespace setup {
 
 namespace {
 
-constexpr std::uint32_t RegSz = 1;
-constexpr std::uint32_t RegDword = 4;
-
 std::string withoutTrailingBackslashes(std::string path) {
     while (path.size() > 1 && path.back() == '\\') path.pop_back();
     return path;
@@ -51,26 +48,12 @@ void undo(SetupPlatform& platform, const InstallJournal::Entry& e) {
         platform.removeDirectory(e.path);
         break;
     case InstallJournal::Kind::RegistryValue:
-        if (platform.registryRead(e.root, e.path, e.valueName) == std::optional<RegistryData>(e.written)) {
-            if (e.old)
-                platform.registryWriteData(e.root, e.path, e.valueName, *e.old);
-            else
-                platform.registryDeleteValue(e.root, e.path, e.valueName);
-        }
-        if (!e.createdKey.empty()) platform.registryDeleteTreeIfEmpty(e.root, e.createdKey);
+        karvelo::giveBack(platform, e.value);
         break;
     }
 }
 
 }  // namespace
-
-RegistryData stringData(const std::string& text) { return {RegSz, text + '\0'}; }
-
-RegistryData dwordData(std::uint32_t number) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
-    return {RegDword, bytes};
-}
 
 void InstallJournal::rollback(SetupPlatform& platform, std::size_t keep,
                               const std::function<void(std::size_t)>& undone) noexcept {
@@ -141,45 +124,30 @@ void JournalingPlatform::saveShellLink(const std::string& linkPath, const std::s
                          remember);
 }
 
-void JournalingPlatform::recordValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                                     const RegistryData& data) {
+void JournalingPlatform::recordValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                     const RegistryValue& value) {
     InstallJournal::Entry e;
     e.kind = InstallJournal::Kind::RegistryValue;
-    e.path = keyPath;
-    e.root = root;
-    e.valueName = valueName;
-    e.written = data;
-    if (inner_.registryKeyExists(root, keyPath)) {
-        e.old = inner_.registryRead(root, keyPath, valueName);
-    } else {
-        // The outermost key of the path that is not there yet.
-        for (std::size_t end = keyPath.find('\\');; end = keyPath.find('\\', end + 1)) {
-            const std::string prefix = keyPath.substr(0, end);
-            if (!inner_.registryKeyExists(root, prefix) || end == std::string::npos) {
-                e.createdKey = prefix;
-                break;
-            }
-        }
-    }
+    e.value = karvelo::recordBeforeWrite(inner_, root, keyPath, name, value);
     journal_.add(std::move(e));
 }
 
 void JournalingPlatform::registryWriteString(RegistryRoot root, const std::string& keyPath,
                                              const std::string& valueName, const std::string& text) {
-    recordValue(root, keyPath, valueName, stringData(text));
+    recordValue(root, keyPath, valueName, RegistryValue::text(text));
     inner_.registryWriteString(root, keyPath, valueName, text);
 }
 
 void JournalingPlatform::registryWriteInteger(RegistryRoot root, const std::string& keyPath,
                                               const std::string& valueName, std::uint32_t number) {
-    recordValue(root, keyPath, valueName, dwordData(number));
+    recordValue(root, keyPath, valueName, RegistryValue::dword(number));
     inner_.registryWriteInteger(root, keyPath, valueName, number);
 }
 
-void JournalingPlatform::registryWriteData(RegistryRoot root, const std::string& keyPath,
-                                           const std::string& valueName, const RegistryData& data) {
-    recordValue(root, keyPath, valueName, data);
-    inner_.registryWriteData(root, keyPath, valueName, data);
+void JournalingPlatform::writeValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                    const RegistryValue& value) {
+    recordValue(root, keyPath, name, value);
+    inner_.writeValue(root, keyPath, name, value);
 }
 
 }  // namespace setup

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,14 +19,10 @@ public:
 
     struct Entry {
         Kind kind = Kind::File;
-        std::string path;      // the folder or file; for a registry value its key
+        std::string path;      // the folder or file
         bool existed = false;  // a file that was there before: its old bytes are gone, so it stays
-        // Registry values only.
-        RegistryRoot root = RegistryRoot::CurrentUser;
-        std::string valueName;
-        RegistryData written;
-        std::optional<RegistryData> old;  // nothing when there was no such value
-        std::string createdKey;           // outermost key of path made for this write; empty when it existed
+        // A registry value: what was written, what was there, the key made for it.
+        karvelo::RestoreRecord value;
         bool operator==(const Entry&) const = default;
     };
 
@@ -68,21 +63,17 @@ public:
                              const std::string& text) override;
     void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                               std::uint32_t number) override;
-    void registryWriteData(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                           const RegistryData& data) override;
+    void writeValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                    const RegistryValue& value) override;
 
 private:
     void recordFile(const std::string& path);
-    void recordValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                     const RegistryData& data);
+    void recordValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                     const RegistryValue& value);
 
     SetupPlatform& inner_;
     InstallJournal& journal_;
     std::set<std::string> replaced_;  // files that were there and were deleted to be replaced
 };
-
-// REG_SZ and REG_DWORD as the registry stores them.
-RegistryData stringData(const std::string& text);
-RegistryData dwordData(std::uint32_t number);
 
 }  // namespace setup

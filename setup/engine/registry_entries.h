@@ -35,9 +35,12 @@ std::vector<RegistryWrite> uninstallEntryWrites(const std::string& installFolder
 std::vector<RegistryWrite> administratorWrites(const std::string& installFolder);
 
 void applyRegistryWrite(SetupPlatform& platform, const RegistryWrite& write);
+// The value a write puts into the registry, with its type and bytes.
+RegistryValue valueOf(const RegistryWrite& write);
 
-// The whole sequence: uninstall entry, then for administrators the policy and file types.
-// The first failing write throws and stops the rest.
+// The whole sequence: uninstall entry, then for administrators the policy and file types,
+// each file-type value and a "NoDrives" that was there before preceded by its restore
+// record under the uninstall key. The first failing write throws and stops the rest.
 void writeRegistryEntries(SetupPlatform& platform, const std::string& installFolder);
 
 }  // namespace setup

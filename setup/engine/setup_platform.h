@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/file_types.h"
+#include "common/registry_restore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,14 +70,12 @@ inline constexpr int AnswerRetry = 4;
 inline constexpr int AnswerYes = 6;
 inline constexpr int AnswerNo = 7;
 
-// A registry value as stored: its type (REG_SZ = 1, REG_DWORD = 4, ...) and bytes.
-struct RegistryData {
-    std::uint32_t type = 0;
-    std::string bytes;
-    bool operator==(const RegistryData&) const = default;
-};
+// A registry value as stored: its type and bytes.
+using RegistryValue = karvelo::RegistryValue;
 
-class SetupPlatform {
+// The registry operations of karvelo::RegistryAccess (reading values back, giving
+// old ones back, removing keys left empty) are part of it.
+class SetupPlatform : public karvelo::RegistryAccess {
 public:
     virtual ~SetupPlatform() = default;
 
@@ -136,17 +135,6 @@ public:
                                      const std::string& valueName, const std::string& text) = 0;
     virtual void registryWriteInteger(RegistryRoot root, const std::string& keyPath,
                                       const std::string& valueName, std::uint32_t number) = 0;
-    // The value with its type and bytes; nothing when the key or value is missing.
-    virtual std::optional<RegistryData> registryRead(RegistryRoot root, const std::string& keyPath,
-                                                     const std::string& valueName) = 0;
-    // Writes a value of any type (giving back what was there); throws like the writes above.
-    virtual void registryWriteData(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                                   const RegistryData& data) = 0;
-    // Failure is not an error.
-    virtual void registryDeleteValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) = 0;
-    virtual bool registryKeyExists(RegistryRoot root, const std::string& keyPath) = 0;
-    // Deletes the key with its subkeys, but only when no value is left anywhere in it.
-    virtual void registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) = 0;
     // ShellExecute "open"; the result is not examined.
     virtual void shellOpen(const std::string& path) = 0;
     virtual void pause(int milliseconds) = 0;

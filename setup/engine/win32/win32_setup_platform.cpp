@@ -96,29 +96,6 @@ void writeWhole(const std::string& path, const void* data, size_t size) {
     }
 }
 
-// The text registry writes raise when a key or value cannot be written.
-[[noreturn]] void throwRegistryError(const std::string& valueName) {
-    throw SetupError("Failed to set data for '" + valueName + "'");
-}
-
-// True when no value is left in the key or any key below it.
-bool treeHasNoValues(HKEY key) {
-    DWORD subkeys = 0, values = 0;
-    if (::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
-                           nullptr, nullptr) != ERROR_SUCCESS ||
-        values > 0)
-        return false;
-    for (DWORD i = 0; i < subkeys; ++i) {
-        char name[256];
-        DWORD length = sizeof name;
-        if (::RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
-        ui::UniqueRegKey sub;
-        if (::RegOpenKeyExA(key, name, 0, KEY_READ, sub.put()) != ERROR_SUCCESS || !treeHasNoValues(sub.get()))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string systemErrorMessage(DWORD code) {
@@ -335,7 +312,7 @@ void Win32SetupPlatform::writeValue(RegistryRoot root, const std::string& keyPat
                           key.put(), nullptr) != ERROR_SUCCESS ||
         ::RegSetValueExA(key.get(), valueName.empty() ? nullptr : valueName.c_str(), 0, type,
                          static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)
-        throwRegistryError(valueName);
+        throw SetupError("Failed to set data for '" + valueName + "'");
 }
 
 void Win32SetupPlatform::registryWriteString(RegistryRoot root, const std::string& keyPath,
@@ -349,52 +326,30 @@ void Win32SetupPlatform::registryWriteInteger(RegistryRoot root, const std::stri
     writeValue(root, keyPath, valueName, REG_DWORD, &value, sizeof value);
 }
 
-void Win32SetupPlatform::registryWriteData(RegistryRoot root, const std::string& keyPath,
-                                           const std::string& valueName, const RegistryData& data) {
-    writeValue(root, keyPath, valueName, data.type, data.bytes.data(), static_cast<DWORD>(data.bytes.size()));
+std::optional<RegistryValue> Win32SetupPlatform::readValue(RegistryRoot root, const std::string& keyPath,
+                                                           const std::string& name) {
+    return registry_.readValue(root, keyPath, name);
 }
 
-std::optional<RegistryData> Win32SetupPlatform::registryRead(RegistryRoot root, const std::string& keyPath,
-                                                             const std::string& valueName) {
-    ui::UniqueRegKey key;
-    if (::RegOpenKeyExA(rootKey(root), keyPath.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
-        return std::nullopt;
-    const char* name = valueName.empty() ? nullptr : valueName.c_str();
-    for (;;) {
-        DWORD type = 0, size = 0;
-        if (::RegQueryValueExA(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
-        RegistryData data{type, std::string(size, '\0')};
-        const LONG read =
-            ::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data.bytes.data()), &size);
-        if (read == ERROR_MORE_DATA) continue;  // it grew in between
-        if (read != ERROR_SUCCESS) return std::nullopt;
-        data.type = type;
-        data.bytes.resize(size);
-        return data;
-    }
+void Win32SetupPlatform::writeValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                    const RegistryValue& value) {
+    registry_.writeValue(root, keyPath, name, value);
 }
 
-void Win32SetupPlatform::registryDeleteValue(RegistryRoot root, const std::string& keyPath,
-                                             const std::string& valueName) {
-    ui::UniqueRegKey key;
-    if (::RegOpenKeyExA(rootKey(root), keyPath.c_str(), 0, KEY_SET_VALUE, key.put()) == ERROR_SUCCESS)
-        ::RegDeleteValueA(key.get(), valueName.empty() ? nullptr : valueName.c_str());
+void Win32SetupPlatform::deleteValue(RegistryRoot root, const std::string& keyPath, const std::string& name) {
+    registry_.deleteValue(root, keyPath, name);
 }
 
-bool Win32SetupPlatform::registryKeyExists(RegistryRoot root, const std::string& keyPath) {
-    ui::UniqueRegKey key;
-    return ::RegOpenKeyExA(rootKey(root), keyPath.c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+std::vector<std::string> Win32SetupPlatform::subkeys(RegistryRoot root, const std::string& keyPath) {
+    return registry_.subkeys(root, keyPath);
 }
 
-void Win32SetupPlatform::registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) {
-    if (keyPath.empty()) return;  // never the root itself
-    {
-        ui::UniqueRegKey key;
-        if (::RegOpenKeyExA(rootKey(root), keyPath.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS ||
-            !treeHasNoValues(key.get()))
-            return;
-    }
-    ::RegDeleteTreeA(rootKey(root), keyPath.c_str());
+bool Win32SetupPlatform::keyExists(RegistryRoot root, const std::string& keyPath) {
+    return registry_.keyExists(root, keyPath);
+}
+
+bool Win32SetupPlatform::deleteTreeWithoutValues(RegistryRoot root, const std::string& keyPath) {
+    return registry_.deleteTreeWithoutValues(root, keyPath);
 }
 
 void Win32SetupPlatform::shellOpen(const std::string& path) {

@@ -1,6 +1,7 @@
 // SetupPlatform on Windows: every operation with the system facility it names.
 #pragma once
 
+#include "common/win32/Win32RegistryAccess.h"
 #include "setup/engine/setup_platform.h"
 
 #include <windows.h>
@@ -49,13 +50,14 @@ public:
                              const std::string& text) override;
     void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                               std::uint32_t number) override;
-    std::optional<RegistryData> registryRead(RegistryRoot root, const std::string& keyPath,
-                                             const std::string& valueName) override;
-    void registryWriteData(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                           const RegistryData& data) override;
-    void registryDeleteValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) override;
-    bool registryKeyExists(RegistryRoot root, const std::string& keyPath) override;
-    void registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) override;
+    std::optional<RegistryValue> readValue(RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) override;
+    void writeValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                    const RegistryValue& value) override;
+    void deleteValue(RegistryRoot root, const std::string& keyPath, const std::string& name) override;
+    std::vector<std::string> subkeys(RegistryRoot root, const std::string& keyPath) override;
+    bool keyExists(RegistryRoot root, const std::string& keyPath) override;
+    bool deleteTreeWithoutValues(RegistryRoot root, const std::string& keyPath) override;
     void shellOpen(const std::string& path) override;
     void pause(int milliseconds) override;
     void pumpEvents() override;
@@ -70,7 +72,8 @@ private:
     std::string title_;
     HMODULE module_;
     HWND owner_ = nullptr;
-    std::vector<bool> oleScopes_;  // whether each open OleInitialize succeeded
+    std::vector<bool> oleScopes_;
+    karvelo::Win32RegistryAccess registry_;  // whether each open OleInitialize succeeded
 };
 
 // The system's text for an error code, without the trailing line break.

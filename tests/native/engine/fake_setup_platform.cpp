@@ -169,7 +169,7 @@ void FakeSetupPlatform::registryWriteString(RegistryRoot root, const std::string
     if (failingValues.count(valueName) || failingKeys.count(keyPath))
         throw SetupError("Failed to set data for '" + valueName + "'");
     registry.push_back({root, keyPath, valueName, RegistryKind::String, text, 0});
-    setValue(root, keyPath, valueName, stringData(text));
+    setValue(root, keyPath, valueName, RegistryValue::text(text));
 }
 void FakeSetupPlatform::registryWriteInteger(RegistryRoot root, const std::string& keyPath,
                                              const std::string& valueName, std::uint32_t number) {
@@ -177,45 +177,53 @@ void FakeSetupPlatform::registryWriteInteger(RegistryRoot root, const std::strin
     if (failingValues.count(valueName) || failingKeys.count(keyPath))
         throw SetupError("Failed to set data for '" + valueName + "'");
     registry.push_back({root, keyPath, valueName, RegistryKind::Integer, {}, number});
-    setValue(root, keyPath, valueName, dwordData(number));
+    setValue(root, keyPath, valueName, RegistryValue::dword(number));
 }
 void FakeSetupPlatform::setValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                                   RegistryData data) {
+                                 RegistryValue value) {
     for (std::size_t end = keyPath.find('\\');; end = keyPath.find('\\', end + 1)) {
         keys.insert({root, keyPath.substr(0, end)});
         if (end == std::string::npos) break;
     }
-    values[{root, keyPath, valueName}] = std::move(data);
+    values[{root, keyPath, valueName}] = std::move(value);
 }
-std::optional<RegistryData> FakeSetupPlatform::registryRead(RegistryRoot root, const std::string& keyPath,
-                                                            const std::string& valueName) {
-    calls.push_back(std::string("registryRead ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
-    auto it = values.find({root, keyPath, valueName});
+std::optional<RegistryValue> FakeSetupPlatform::readValue(RegistryRoot root, const std::string& keyPath,
+                                                          const std::string& name) {
+    calls.push_back(std::string("readValue ") + rootName(root) + "\\" + keyPath + " [" + name + "]");
+    auto it = values.find({root, keyPath, name});
     if (it == values.end()) return std::nullopt;
     return it->second;
 }
-void FakeSetupPlatform::registryWriteData(RegistryRoot root, const std::string& keyPath,
-                                          const std::string& valueName, const RegistryData& data) {
-    calls.push_back(std::string("registryWriteData ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
-    if (failingValues.count(valueName)) throw SetupError("Failed to set data for '" + valueName + "'");
-    setValue(root, keyPath, valueName, data);
+void FakeSetupPlatform::writeValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                   const RegistryValue& value) {
+    calls.push_back(std::string("writeValue ") + rootName(root) + "\\" + keyPath + " [" + name + "]");
+    if (failingValues.count(name) || failingKeys.count(keyPath))
+        throw std::runtime_error("Failed to set data for '" + name + "'");
+    setValue(root, keyPath, name, value);
 }
-void FakeSetupPlatform::registryDeleteValue(RegistryRoot root, const std::string& keyPath,
-                                            const std::string& valueName) {
-    calls.push_back(std::string("registryDeleteValue ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
-    values.erase({root, keyPath, valueName});
+void FakeSetupPlatform::deleteValue(RegistryRoot root, const std::string& keyPath, const std::string& name) {
+    calls.push_back(std::string("deleteValue ") + rootName(root) + "\\" + keyPath + " [" + name + "]");
+    values.erase({root, keyPath, name});
 }
-bool FakeSetupPlatform::registryKeyExists(RegistryRoot root, const std::string& keyPath) {
+std::vector<std::string> FakeSetupPlatform::subkeys(RegistryRoot root, const std::string& keyPath) {
+    std::vector<std::string> names;
+    for (const auto& [r, key] : keys)
+        if (r == root && key.rfind(keyPath + "\\", 0) == 0 && key.find('\\', keyPath.size() + 1) == std::string::npos)
+            names.push_back(key.substr(keyPath.size() + 1));
+    return names;
+}
+bool FakeSetupPlatform::keyExists(RegistryRoot root, const std::string& keyPath) {
     return keys.count({root, keyPath}) > 0;
 }
-void FakeSetupPlatform::registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) {
-    calls.push_back(std::string("registryDeleteTreeIfEmpty ") + rootName(root) + "\\" + keyPath);
+bool FakeSetupPlatform::deleteTreeWithoutValues(RegistryRoot root, const std::string& keyPath) {
+    calls.push_back(std::string("deleteTreeWithoutValues ") + rootName(root) + "\\" + keyPath);
     auto inTree = [&](RegistryRoot r, const std::string& key) {
         return r == root && (key == keyPath || key.rfind(keyPath + "\\", 0) == 0);
     };
-    for (const auto& [id, data] : values)
-        if (inTree(std::get<0>(id), std::get<1>(id))) return;
+    for (const auto& [id, value] : values)
+        if (inTree(std::get<0>(id), std::get<1>(id))) return false;
     std::erase_if(keys, [&](const auto& k) { return inTree(k.first, k.second); });
+    return true;
 }
 void FakeSetupPlatform::shellOpen(const std::string& path) { calls.push_back("shellOpen " + path); }
 void FakeSetupPlatform::pause(int milliseconds) { calls.push_back("pause " + std::to_string(milliseconds)); }
@@ -231,7 +239,6 @@ void FakeSetupPlatform::inform(const std::string& text) {
     calls.push_back("inform " + text);
     informs.push_back(text);
 }
-
 int FakeSetupPlatform::retryOrCancel(const std::string& text) {
     calls.push_back("retryOrCancel " + text);
     if (retryAnswers.empty()) return AnswerCancel;

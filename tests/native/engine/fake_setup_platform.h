@@ -38,7 +38,7 @@ public:
     std::map<std::string, std::string> payloads;  // key: upper-case name + "/" + type
     std::vector<ProgramsEntry> programsEntries;
     using ValueId = std::tuple<RegistryRoot, std::string, std::string>;  // root, key, value name
-    std::map<ValueId, RegistryData> values;                      // the registry as it is now
+    std::map<ValueId, RegistryValue> values;                      // the registry as it is now
     std::set<std::pair<RegistryRoot, std::string>> keys;          // every key that exists
     int productRunningAnswers = 0;  // productRunning() is true this many more times
 
@@ -89,13 +89,14 @@ public:
                              const std::string& text) override;
     void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                               std::uint32_t number) override;
-    std::optional<RegistryData> registryRead(RegistryRoot root, const std::string& keyPath,
-                                             const std::string& valueName) override;
-    void registryWriteData(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                           const RegistryData& data) override;
-    void registryDeleteValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) override;
-    bool registryKeyExists(RegistryRoot root, const std::string& keyPath) override;
-    void registryDeleteTreeIfEmpty(RegistryRoot root, const std::string& keyPath) override;
+    std::optional<RegistryValue> readValue(RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) override;
+    void writeValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                    const RegistryValue& value) override;
+    void deleteValue(RegistryRoot root, const std::string& keyPath, const std::string& name) override;
+    std::vector<std::string> subkeys(RegistryRoot root, const std::string& keyPath) override;
+    bool keyExists(RegistryRoot root, const std::string& keyPath) override;
+    bool deleteTreeWithoutValues(RegistryRoot root, const std::string& keyPath) override;
     void shellOpen(const std::string& path) override;
     void pause(int milliseconds) override;
     void pumpEvents() override;
@@ -104,7 +105,7 @@ public:
     int retryOrCancel(const std::string& text) override;
 
     // Puts a value into the registry as another program would (not recorded as a call).
-    void setValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName, RegistryData data);
+    void setValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName, RegistryValue value);
 
     // Calls whose line starts with prefix.
     std::vector<std::string> callsStartingWith(const std::string& prefix) const;

@@ -77,29 +77,29 @@ TEST_F(Journal, ReplacedLinkKeepsItsPlaceAndTheRenamedOneGoesWhenNew) {
 
 TEST_F(Journal, RegistryValuesAreGivenBackUnlessChangedSince) {
     const auto cr = RegistryRoot::ClassesRoot;
-    p.setValue(cr, ".pdfl", "", stringData("OtherReader.Document"));
+    p.setValue(cr, ".pdfl", "", RegistryValue::text("OtherReader.Document"));
     j.registryWriteString(cr, ".pdfl", "", "Locked_PDF_File");
     j.registryWriteString(cr, "Locked_PDF_File\\shell\\open\\command", "", "\"k.exe\" \"%1\"");
     j.registryWriteString(cr, "Locked_PDF_File", "", "Locked PDF File");
     j.registryWriteInteger(cr, "Other", "n", 7);
 
     ASSERT_EQ(journal.size(), 4u);
-    EXPECT_EQ(journal.entries()[0].old, stringData("OtherReader.Document"));
-    EXPECT_EQ(journal.entries()[0].createdKey, "");
-    EXPECT_EQ(journal.entries()[1].old, std::nullopt);
-    EXPECT_EQ(journal.entries()[1].createdKey, "Locked_PDF_File");
-    EXPECT_EQ(journal.entries()[2].createdKey, "") << "made by the write before";
-    EXPECT_EQ(journal.entries()[3].written, dwordData(7));
+    EXPECT_EQ(journal.entries()[0].value.oldValue, RegistryValue::text("OtherReader.Document"));
+    EXPECT_EQ(journal.entries()[0].value.createdKey, std::nullopt);
+    EXPECT_EQ(journal.entries()[1].value.oldValue, std::nullopt);
+    EXPECT_EQ(journal.entries()[1].value.createdKey, "Locked_PDF_File");
+    EXPECT_EQ(journal.entries()[2].value.createdKey, std::nullopt) << "made by the write before";
+    EXPECT_EQ(journal.entries()[3].value.newValue, RegistryValue::dword(7));
 
     // Someone else changes one value after the install wrote it.
-    p.setValue(cr, "Other", "n", dwordData(8));
+    p.setValue(cr, "Other", "n", RegistryValue::dword(8));
     journal.rollback(p);
-    EXPECT_EQ(p.values, (std::map<FakeSetupPlatform::ValueId, RegistryData>{
-                            {{cr, ".pdfl", ""}, stringData("OtherReader.Document")},
-                            {{cr, "Other", "n"}, dwordData(8)}}));
-    EXPECT_FALSE(p.registryKeyExists(cr, "Locked_PDF_File"));
-    EXPECT_FALSE(p.registryKeyExists(cr, "Locked_PDF_File\\shell"));
-    EXPECT_TRUE(p.registryKeyExists(cr, "Other"));
+    EXPECT_EQ(p.values, (std::map<FakeSetupPlatform::ValueId, RegistryValue>{
+                            {{cr, ".pdfl", ""}, RegistryValue::text("OtherReader.Document")},
+                            {{cr, "Other", "n"}, RegistryValue::dword(8)}}));
+    EXPECT_FALSE(p.keyExists(cr, "Locked_PDF_File"));
+    EXPECT_FALSE(p.keyExists(cr, "Locked_PDF_File\\shell"));
+    EXPECT_TRUE(p.keyExists(cr, "Other"));
 }
 
 TEST_F(Journal, RollbackToAMarkKeepsWhatCameBefore) {
@@ -116,17 +116,12 @@ TEST_F(Journal, RollbackToAMarkKeepsWhatCameBefore) {
 
 TEST_F(Journal, OneThingThatCannotBeTakenBackDoesNotStopTheRest) {
     const auto cu = RegistryRoot::CurrentUser;
-    p.setValue(cu, "K", "v", dwordData(1));
+    p.setValue(cu, "K", "v", RegistryValue::dword(1));
     j.writeFile("D:\\Apps\\a", bytes("a"));
     j.registryWriteInteger(cu, "K", "v", 2);
     p.failingValues = {"v"};  // giving the old value back fails
     journal.rollback(p);
     EXPECT_FALSE(p.files.count("D:\\Apps\\a"));
-}
-
-TEST(RegistryDataOf, StringsKeepTheirEndAndDwordsAreLittleEndian) {
-    EXPECT_EQ(stringData("ab"), (RegistryData{1, std::string("ab\0", 3)}));
-    EXPECT_EQ(dwordData(0x03C00000), (RegistryData{4, std::string("\0\0\xC0\x03", 4)}));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "common/win32/Win32RegistryAccess.h"
 #include "setup/engine/install_state.h"
 #include "setup/engine/registry_entries.h"
 #include "setup/engine/win32/win32_setup_platform.h"
@@ -272,6 +273,52 @@ TEST_F(WindowsInstall, MissingPayloadResourceIsADamagedSetupAndLeavesNothing) {
     EXPECT_EQ(wizard.pages.back(), PageReady);
     EXPECT_EQ(state.destinationText, temp.path() + "\\Five");
     EXPECT_FALSE(folderExists(temp.path() + "\\Five")) << "every file and folder the attempt made is taken back";
+}
+
+// Fails one registry key's writes, as a key the user may not change would.
+class RefusingKey : public RecordingPlatform {
+public:
+    using RecordingPlatform::RecordingPlatform;
+    std::string refused;
+    void registryWriteString(RegistryRoot root, const std::string& key, const std::string& name,
+                             const std::string& text) override {
+        if (key == refused) throw SetupError("Failed to set data for '" + name + "'");
+        RecordingPlatform::registryWriteString(root, key, name, text);
+    }
+};
+
+TEST_F(WindowsInstall, AnotherProgramsAssociationIsRecordedAndGivenBackByRollback) {
+    // Another program owns ".pdfl".
+    real.registryWriteString(RegistryRoot::ClassesRoot, ".pdfl", "", "OtherReader.Document");
+    const std::string destination = temp.path() + "\\Registry";
+
+    // A failure at the very last value: everything written is given back.
+    RefusingKey refusing(real);
+    refusing.admin = true;
+    refusing.refused = "Karvelo_BackupFile\\DefaultIcon";
+    state.destinationText = state.confirmedDestination = destination;
+    EXPECT_EQ(runInstall(state, refusing, wizard), InstallOutcome::Failed);
+    ASSERT_EQ(refusing.informs.size(), 1u);
+    EXPECT_TRUE(refusing.informs[0].ends_with(TakenBackLine)) << refusing.informs[0];
+    expectString(HKEY_CLASSES_ROOT, ".pdfl", "", "OtherReader.Document");
+    EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, ".docl"));
+    EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, "Locked_PDF_File"));
+    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, uninstallKey)) << "with its restore records";
+    EXPECT_FALSE(readRegistryValue(HKEY_CURRENT_USER, ExplorerPolicyKeyPath, "NoDrives"));
+    EXPECT_FALSE(folderExists(destination));
+
+    // A complete install keeps a record of it under the uninstall key.
+    platform.admin = true;
+    const std::string folder = install(destination);
+    expectString(HKEY_CLASSES_ROOT, ".pdfl", "", "Locked_PDF_File");
+    karvelo::Win32RegistryAccess registry;
+    const auto records = karvelo::readRestoreRecords(registry);
+    EXPECT_EQ(records.size(), 51u) << "every file-type value; no NoDrives record, as there was none";
+    const auto pdfl = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.key == ".pdfl"; });
+    ASSERT_NE(pdfl, records.end());
+    EXPECT_EQ(pdfl->oldValue, setup::RegistryValue::text("OtherReader.Document"));
+    EXPECT_EQ(pdfl->newValue, setup::RegistryValue::text("Locked_PDF_File"));
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, ".pdfl");
 }
 
 TEST_F(WindowsInstall, NonAsciiDestination) {

@@ -196,36 +196,6 @@ TEST(Win32SetupPlatform, ProductRunningWhileItsMutexExists) {
     EXPECT_FALSE(p.productRunning());
 }
 
-TEST(Win32SetupPlatform, RegistryReadBackGiveBackAndEmptyTrees) {
-    Win32SetupPlatform p;
-    const auto cu = RegistryRoot::CurrentUser;
-    const std::string base = "Software\\Karvelo Engine Test Registry";
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());
-
-    EXPECT_FALSE(p.registryKeyExists(cu, base));
-    EXPECT_EQ(p.registryRead(cu, base, "v"), std::nullopt);
-    p.registryWriteString(cu, base + "\\a\\b", "", "text");
-    p.registryWriteInteger(cu, base + "\\a", "n", 0x03C00000);
-    EXPECT_TRUE(p.registryKeyExists(cu, base + "\\a\\b"));
-    EXPECT_EQ(p.registryRead(cu, base + "\\a\\b", ""), (RegistryData{REG_SZ, std::string("text\0", 5)}));
-    EXPECT_EQ(p.registryRead(cu, base + "\\a", "n"), (RegistryData{REG_DWORD, std::string("\0\0\xC0\x03", 4)}));
-
-    const RegistryData binary{REG_BINARY, std::string("\x01\x00\xFF", 3)};
-    p.registryWriteData(cu, base + "\\a", "bin", binary);
-    EXPECT_EQ(p.registryRead(cu, base + "\\a", "bin"), binary);
-
-    p.registryDeleteTreeIfEmpty(cu, base);
-    EXPECT_TRUE(p.registryKeyExists(cu, base)) << "values are left in the tree";
-    for (const char* name : {"n", "bin"}) p.registryDeleteValue(cu, base + "\\a", name);
-    EXPECT_EQ(p.registryRead(cu, base + "\\a", "n"), std::nullopt);
-    EXPECT_NO_THROW(p.registryDeleteValue(cu, base + "\\missing", "n"));
-    p.registryDeleteTreeIfEmpty(cu, base);
-    EXPECT_TRUE(p.registryKeyExists(cu, base)) << "the default value below is still there";
-    p.registryDeleteValue(cu, base + "\\a\\b", "");
-    p.registryDeleteTreeIfEmpty(cu, base);
-    EXPECT_FALSE(p.registryKeyExists(cu, base));
-}
-
 TEST(Win32SetupPlatform, PayloadResourcesOfTheRunningProgram) {
     Win32SetupPlatform p;
     EXPECT_EQ(asText(p.readPayload("a1", "1a")), readFile(KARVELO_FIXTURES "\\Help.CHM"));
