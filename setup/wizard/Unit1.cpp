@@ -438,7 +438,11 @@ void TForm1::showPage(int page) {
 
 void TForm1::setProgressRange(int minimum, int maximum) { ProgressBar1.SetRange(minimum, maximum); }
 
-void TForm1::setProgressPosition(int position) { ProgressBar1.SetPosition(position); }
+// Painted at once: the run does not pump while it takes its work back.
+void TForm1::setProgressPosition(int position) {
+    ProgressBar1.SetPosition(position);
+    ProgressBar1.Update();
+}
 
 void TForm1::setCurrentFileLine(const std::string& text) {
     Label2.SetText(text);

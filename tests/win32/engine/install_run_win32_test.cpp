@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace setup::testing {
@@ -319,6 +320,94 @@ TEST_F(WindowsInstall, AnotherProgramsAssociationIsRecordedAndGivenBackByRollbac
     EXPECT_EQ(pdfl->oldValue, setup::RegistryValue::text("OtherReader.Document"));
     EXPECT_EQ(pdfl->newValue, setup::RegistryValue::text("Locked_PDF_File"));
     ::RegDeleteTreeA(HKEY_CLASSES_ROOT, ".pdfl");
+}
+
+// On a drive that really runs out of space (with-small-drive.sh maps a small tmpfs
+// as S: and names it in KARVELO_SMALL_DRIVE).
+class SmallDrive : public WindowsInstall {
+protected:
+    void SetUp() override {
+        const char* drive = std::getenv("KARVELO_SMALL_DRIVE");
+        if (!drive) GTEST_SKIP() << "runs under tests/win32/engine/with-small-drive.sh";
+        root = std::string(drive) + "\\";
+        WindowsInstall::SetUp();
+        platform.admin = true;
+    }
+    void TearDown() override {
+        if (root.empty()) return;
+        removeTree(root + "Apps");
+        ::DeleteFileA(ballast().c_str());
+        WindowsInstall::TearDown();
+    }
+    std::string ballast() const { return root + "ballast.bin"; }
+    std::uint64_t freeBytes() const {
+        ULARGE_INTEGER available{};
+        ::GetDiskFreeSpaceExA(root.c_str(), &available, nullptr, nullptr);
+        return available.QuadPart;
+    }
+    // Fills the drive until `left` bytes remain free.
+    void leaveFree(std::uint64_t left) {
+        ui::UniqueFile file(::CreateFileA(ballast().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file);
+        const std::string chunk(4096, 'b');
+        while (freeBytes() > left) {
+            DWORD written = 0;
+            ASSERT_TRUE(::WriteFile(file.get(), chunk.data(), 4096, &written, nullptr));
+        }
+        ASSERT_EQ(freeBytes(), left);
+    }
+    // The folder holds nothing but the ballast afterwards.
+    void expectOnlyBallast() {
+        WIN32_FIND_DATAA found;
+        std::vector<std::string> names;
+        ui::UniqueFind find(::FindFirstFileA((root + "*").c_str(), &found));
+        if (find)
+            do
+                if (found.cFileName[0] != '.') names.push_back(found.cFileName);
+            while (::FindNextFileA(find.get(), &found));
+        EXPECT_EQ(names, std::vector<std::string>{"ballast.bin"});
+    }
+    std::string root;
+};
+
+std::uint64_t pagesOf(const std::string& path) { return (readFile(path).size() + 4095) / 4096 * 4096; }
+
+TEST_F(SmallDrive, PayloadThatDoesNotFitLeavesNothingAndSaysTheDiskIsFull) {
+    leaveFree(8192);  // less than the program file
+    const std::string folder = install(root + "Apps");
+    ASSERT_EQ(platform.informs.size(), 1u);
+    EXPECT_TRUE(platform.informs[0].starts_with("An installation error has occurred.\rThe disk is full: \"" + folder +
+                                                "Karvelo.exe\" could not be written.\r"))
+        << platform.informs[0];
+    EXPECT_EQ(wizard.pages, (std::vector<int>{PageInstalling, PageDestination}));
+    EXPECT_EQ(state.destinationText, fallback);
+    expectOnlyBallast();
+    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, uninstallKey));
+}
+
+TEST_F(SmallDrive, PayloadThatFitsWithoutItsLogLeavesNothingAndSaysTheDiskIsFull) {
+    std::uint64_t payload = 0;
+    for (const char* f : {KARVELO_FIXTURES "\\Help.CHM", KARVELO_BINARY_FIXTURE, KARVELO_FIXTURES "\\unin00000.exe",
+                          KARVELO_FIXTURES "\\Fileoperation.DLL"})
+        payload += pagesOf(f);
+    leaveFree(payload);  // every payload file fits, "Uninstall.txt" does not
+    const std::string folder = install(root + "Apps");
+    ASSERT_EQ(platform.informs.size(), 1u);
+    EXPECT_TRUE(platform.informs[0].starts_with("An installation error has occurred.\rThe disk is full: \"" + folder +
+                                                "Uninstall.txt\" could not be written.\r"))
+        << platform.informs[0];
+    EXPECT_EQ(wizard.pages, (std::vector<int>{PageInstalling, PageDestination}));
+    EXPECT_EQ(wizard.position, 0) << "the bar ran back";
+    expectOnlyBallast();
+    EXPECT_FALSE(fileExists(desktop + "\\Karvelo.lnk"));
+    EXPECT_FALSE(folderExists(programs + "\\" + testGroup));
+    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, uninstallKey));
+
+    // With room again the same install completes.
+    ASSERT_TRUE(::DeleteFileA(ballast().c_str()));
+    platform.informs.clear();
+    wizard = {};
+    expectInstalled(install(root + "Apps"), true);
 }
 
 TEST_F(WindowsInstall, NonAsciiDestination) {
