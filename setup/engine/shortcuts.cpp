@@ -56,11 +56,14 @@ void createDesktopShortcut(SetupPlatform& platform, const std::string& name, con
     const std::string base = desktop + "\\" + name;
     const std::string link = base + ".lnk";
     platform.saveShellLink(base, target, {}, workingFolderOf(target), {}, false, true);
+    platform.deleteFile(link);
     try {
-        platform.deleteFile(link);
         platform.renameFile(base, link);
     } catch (const std::exception&) {
-        // The link stays under its first name; the log still names the .lnk.
+        // Neither a link under its first name nor a log line naming a file that is
+        // not there: the shortcut fails like any other write.
+        platform.deleteFile(base);
+        throw;
     }
     log.add(link);
 }

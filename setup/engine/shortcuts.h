@@ -29,7 +29,7 @@ std::string workingFolderOf(const std::string& target);
 void createShortcut(SetupPlatform& platform, const ShortcutSpec& shortcut);
 
 // desktopFolder() + "\" + name + ".lnk", saved first without extension and renamed;
-// logs the ".lnk" path.
+// logs the ".lnk" path. A rename that fails removes the first file and throws.
 void createDesktopShortcut(SetupPlatform& platform, const std::string& name, const std::string& target,
                            UninstallLog& log);
 

@@ -261,7 +261,9 @@ void Win32SetupPlatform::removeDirectory(const std::string& path) {
 }
 
 void Win32SetupPlatform::renameFile(const std::string& from, const std::string& to) {
-    if (!::MoveFileA(from.c_str(), to.c_str())) throwIoError(::GetLastError(), to);
+    const DWORD code = ui::RetryWhileInUse(
+        [&] { return ::MoveFileA(from.c_str(), to.c_str()) ? DWORD(ERROR_SUCCESS) : ::GetLastError(); });
+    if (code != ERROR_SUCCESS) throwIoError(code, to);
 }
 
 void Win32SetupPlatform::saveLines(const std::string& path, const std::vector<std::string>& lines) {

@@ -73,10 +73,12 @@ TEST_F(Shortcuts, DesktopShortcutSavesWithoutExtensionThenRenames) {
     EXPECT_EQ(log.lines(), std::vector<std::string>{"C:\\Users\\u\\Desktop\\Karvelo.lnk"});
 }
 
-TEST_F(Shortcuts, DesktopShortcutIsLoggedEvenWhenTheRenameFails) {
+TEST_F(Shortcuts, DesktopShortcutWhoseRenameFailsLeavesNothingAndIsNotLogged) {
     p.renameFails = true;
-    EXPECT_NO_THROW(createDesktopShortcut(p, "Karvelo", folder + "Karvelo.exe", log));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"C:\\Users\\u\\Desktop\\Karvelo.lnk"});
+    EXPECT_THROW(createDesktopShortcut(p, "Karvelo", folder + "Karvelo.exe", log), SetupError);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(p.files.count("C:\\Users\\u\\Desktop\\Karvelo"));
+    EXPECT_FALSE(p.files.count("C:\\Users\\u\\Desktop\\Karvelo.lnk"));
 }
 
 TEST_F(Shortcuts, DesktopShortcutSaveErrorsReachTheCaller) {
