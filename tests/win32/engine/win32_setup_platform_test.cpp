@@ -1,3 +1,4 @@
+#include "setup/engine/forwarding_setup_platform.h"
 #include "setup/engine/win32/win32_setup_platform.h"
 #include "ui/UniqueHandle.h"
 #include "win32_test_support.h"
@@ -8,6 +9,7 @@
 #include <shlobj.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -183,6 +185,61 @@ TEST(Win32SetupPlatform, WriteFailuresCarryTheirCauseAndPath) {
         }
     }
     EXPECT_TRUE(folderExists(folder));
+}
+
+// Tells a holder thread that a write is about to start, so it lets go only after.
+class StartSignal : public ForwardingSetupPlatform {
+public:
+    using ForwardingSetupPlatform::ForwardingSetupPlatform;
+    ui::UniqueKernelHandle started{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    void writeFile(const std::string& path, std::span<const std::byte> bytes) override {
+        ::SetEvent(started.get());
+        ForwardingSetupPlatform::writeFile(path, bytes);
+    }
+    void saveLines(const std::string& path, const std::vector<std::string>& lines) override {
+        ::SetEvent(started.get());
+        ForwardingSetupPlatform::saveLines(path, lines);
+    }
+    void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
+                       const std::string& workingFolder, const std::string& description,
+                       bool setArgumentsAndDescription, bool remember) override {
+        ::SetEvent(started.get());
+        ForwardingSetupPlatform::saveShellLink(linkPath, target, arguments, workingFolder, description,
+                                               setArgumentsAndDescription, remember);
+    }
+};
+
+TEST(Win32SetupPlatform, WritesWaitForAFileHeldForAMoment) {
+    ui::ComInit com;
+    Win32SetupPlatform real;
+    TempFolder temp;
+    struct Case {
+        const char* name;
+        std::function<void(SetupPlatform&, const std::string&)> write;
+    } cases[] = {
+        {"payload file", [](SetupPlatform& p, const std::string& path) { p.writeFile(path, std::as_bytes(std::span("new", 3))); }},
+        {"log", [](SetupPlatform& p, const std::string& path) { p.saveLines(path, {"Karvelo Uninstall"}); }},
+        {"shortcut", [](SetupPlatform& p, const std::string& path) {
+             p.saveShellLink(path, "C:\\x.exe", {}, "C:\\", {}, true, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = temp.path() + "\\" + c.name + ".lnk";
+        ui::UniqueFile held(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                          nullptr));
+        ASSERT_TRUE(held);
+        StartSignal p(real);
+        // Like a virus scanner looking at the file: lets go 300 ms after the write begins.
+        std::thread scanner([&] {
+            ::WaitForSingleObject(p.started.get(), INFINITE);
+            ::Sleep(300);
+            held.reset();
+        });
+        EXPECT_NO_THROW(c.write(p, path));
+        scanner.join();
+        EXPECT_GT(readFile(path).size(), 0u);
+    }
 }
 
 TEST(Win32SetupPlatform, ProductRunningWhileItsMutexExists) {
