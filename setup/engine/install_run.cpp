@@ -106,15 +106,18 @@ void Attempt::install(bool& inInstallFolder) {
         createDesktopShortcut(journaled_, ProductFolderName, state_.installFolder + ProgramFileName, log);
     checkpoint(platform_, wizard_);
     const std::size_t beforeMenu = journal_.size();
+    const std::size_t linesBefore = log.lines().size();
     try {
         createStartMenuShortcuts(journaled_, state_, log);
     } catch (const InstallCancelled&) {
         throw;
     } catch (const std::exception&) {
-        // A Start-menu group that cannot be made does not stop the install, but
-        // the shortcuts made before the failure are not logged: take them back.
-        journal_.rollback(platform_, beforeMenu);
+        // A Start-menu group that cannot be made does not stop the install.
     }
+    // A step that stopped early logged no shortcut and no group: what it made on
+    // the way (outer folders of the group, the shortcuts before a failing one)
+    // would stay after an uninstall, so it goes now.
+    if (log.lines().size() < linesBefore + StartMenuLogLines) journal_.rollback(platform_, beforeMenu);
     checkpoint(platform_, wizard_);
     inInstallFolder = true;
     journaled_.saveLines(state_.installFolder + UninstallLogFileName, log.lines());

@@ -1,6 +1,7 @@
 // Desktop and Start-menu shortcuts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace setup {
@@ -35,7 +36,9 @@ void createDesktopShortcut(SetupPlatform& platform, const std::string& name, con
 
 // The install run's shortcut step: the install-folder marker lines, then (unless
 // noShortcuts) the Start-menu folder with its five shortcuts and their log lines.
+// StartMenuLogLines lines in all when the shortcuts were made.
 // Errors end the step by exception; the install run ignores them.
 void createStartMenuShortcuts(SetupPlatform& platform, const InstallState& state, UninstallLog& log);
+inline constexpr std::size_t StartMenuLogLines = 4 + 6;
 
 }  // namespace setup

@@ -89,9 +89,12 @@ bool FakeSetupPlatform::forceDirectories(const std::string& path) {
     std::vector<std::string> chain;
     for (std::string p = trimmed(path); !p.empty() && p.find('\\') != std::string::npos; p = parentOf(p))
         chain.push_back(p);
-    for (const std::string& p : chain)
-        if (!dirs.count(p) && !writable(p)) return false;
-    dirs.insert(chain.begin(), chain.end());
+    // Outermost first, as the system makes them: levels before a failing one stay.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (dirs.count(*it)) continue;
+        if (!writable(*it)) return false;
+        dirs.insert(*it);
+    }
     return true;
 }
 void FakeSetupPlatform::makeDirectory(const std::string& path) {
