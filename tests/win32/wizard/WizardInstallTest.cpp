@@ -185,18 +185,30 @@ public:
         see();
         TestPlatform::removeDirectory(path);
     }
+    std::atomic<bool> confirmed{false};  // exit confirmed: deletes from here on are the take-back
     void see() {
-        if (setup::TForm1* f = form) shown.emplace_back(TextOf(f->Label2), f->ProgressBar1.Position());
+        if (setup::TForm1* f = form; f && confirmed) shown.emplace_back(TextOf(f->Label2), f->ProgressBar1.Position());
+    }
+    // Clicks Cancel once the log is written: handled where the run next pumps,
+    // with every file and shortcut of the install already made.
+    bool cancelAfterLog = false;
+    void saveLines(const std::string& path, const std::vector<std::string>& lines) override {
+        TestPlatform::saveLines(path, lines);
+        if (setup::TForm1* f = form; f && cancelAfterLog) ::PostMessageA(f->Button19.Handle(), BM_CLICK, 0, 0);
     }
 };
 
 TEST_F(WizardInstall, InstallThenCancelAnsweredYesTakesEverythingBackAndEnds) {
     struct Case {
+        const char* name;
         bool closeBox;
+        bool afterLog;
         const char* caption;
-    } cases[] = {{false, "Tips"}, {true, "Tip"}};
+    } cases[] = {{"Cancel button", false, false, "Tips"},
+                 {"close box", true, false, "Tip"},
+                 {"Cancel button once files, shortcuts and log are written", false, true, "Tips"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.closeBox ? "close box" : "Cancel button");
+        SCOPED_TRACE(c.name);
         // The user's file in a folder that was there before the install.
         ASSERT_TRUE(real.forceDirectories(Folder()));
         const std::string notes = Folder() + "notes.txt";
@@ -206,17 +218,19 @@ TEST_F(WizardInstall, InstallThenCancelAnsweredYesTakesEverythingBackAndEnds) {
         Wizard w(watch, real);
         setup::TForm1& f = w.Form();
         watch.form = &f;
+        watch.cancelAfterLog = c.afterLog;
         ToReady(w);
         // Back to back: the Cancel is handled where the run first pumps messages.
         Click(f.Button17.Handle());
         if (c.closeBox)
             ::PostMessageA(w.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-        else
+        else if (!c.afterLog)
             Click(f.Button19.Handle());
         MessageBoxSeen box = WaitForMessageBox();
         ASSERT_TRUE(box);
         EXPECT_EQ(box.Caption, c.caption);
         EXPECT_EQ(box.Text, setup::ExitQuestion);
+        watch.confirmed = true;
         ASSERT_TRUE(AnswerMessageBox(box, IDYES));
         ASSERT_TRUE(w.WaitEnded()) << "no further question";
 
@@ -235,7 +249,9 @@ TEST_F(WizardInstall, InstallThenCancelAnsweredYesTakesEverythingBackAndEnds) {
         EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, ".pdfl"));
         EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, "Locked_PDF_File"));
 
-        ASSERT_FALSE(watch.shown.empty()) << "\"Data\" and \"Cache\" were taken back";
+        // "Data" and "Cache"; then also four payload files, the log, six shortcuts, the
+        // desktop link's first name and the Start-menu folders.
+        ASSERT_GE(watch.shown.size(), c.afterLog ? 16u : 2u);
         for (size_t i = 0; i < watch.shown.size(); ++i) {
             EXPECT_EQ(watch.shown[i].first, setup::RollingBackText);
             if (i > 0) EXPECT_LT(watch.shown[i].second, watch.shown[i - 1].second) << "the bar runs backwards";
