@@ -372,6 +372,27 @@ protected:
 
 std::uint64_t pagesOf(const std::string& path) { return (readFile(path).size() + 4095) / 4096 * 4096; }
 
+TEST_F(SmallDrive, AWriteThatRunsOutOfSpaceLeavesNoPartialFile) {
+    leaveFree(8192);
+    const std::string big(40000, 'x');
+    for (bool lines : {false, true}) {
+        SCOPED_TRACE(lines ? "saveLines" : "writeFile");
+        const std::string path = root + "big.bin";
+        try {
+            if (lines)
+                real.saveLines(path, {big});
+            else
+                real.writeFile(path, std::as_bytes(std::span(big.data(), big.size())));
+            ADD_FAILURE() << "no error";
+        } catch (const SetupError& e) {
+            EXPECT_EQ(e.cause(), FailureCause::DiskFull) << e.what();
+            EXPECT_EQ(e.path(), path);
+        }
+        EXPECT_FALSE(fileExists(path));
+        EXPECT_EQ(freeBytes(), 8192u);
+    }
+}
+
 TEST_F(SmallDrive, PayloadThatDoesNotFitLeavesNothingAndSaysTheDiskIsFull) {
     leaveFree(8192);  // less than the program file
     const std::string folder = install(root + "Apps");
