@@ -6,6 +6,14 @@ function(karvelo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
+# Files the build generates carry this time instead of the time they were made:
+# SOURCE_DATE_EPOCH from the environment at configure time, else a fixed time.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(KARVELO_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  set(KARVELO_SOURCE_DATE_EPOCH 1767225600)  # 2026-01-01 00:00:00 UTC
+endif()
+
 # The version number of project() as the programs see it: karvelo_version.h
 # (KARVELO_VERSION, "1.2") for the code, through the target karvelo_version.
 set(KARVELO_COMPANY "Halcyra Soft")

@@ -25,3 +25,7 @@ ctest --preset native -j "$jobs"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 ctest --preset win32
+
+# The shipped files come out byte for byte the same from a clean build in another folder
+# (one more build of the shipped programs; scripts/reproducible.sh alone makes two).
+bash scripts/reproducible.sh --against build/win32
