@@ -254,7 +254,11 @@ void Win32SetupPlatform::writeFile(const std::string& path, std::span<const std:
     writeWhole(path, bytes.data(), bytes.size());
 }
 
-void Win32SetupPlatform::deleteFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
+// A fresh file is often held for a moment (the shell reading a new link, a virus
+// scanner): taking it back waits that out like a write does. Failure is still not an error.
+void Win32SetupPlatform::deleteFile(const std::string& path) {
+    ui::RetryWhileInUse([&] { return ::DeleteFileA(path.c_str()) ? DWORD(ERROR_SUCCESS) : ::GetLastError(); });
+}
 
 void Win32SetupPlatform::removeDirectory(const std::string& path) {
     ::RemoveDirectoryA(withoutTrailingBackslashes(path).c_str());

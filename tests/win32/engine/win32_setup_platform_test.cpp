@@ -207,6 +207,10 @@ public:
         ForwardingSetupPlatform::saveShellLink(linkPath, target, arguments, workingFolder, description,
                                                setArgumentsAndDescription, remember);
     }
+    void deleteFile(const std::string& path) override {
+        ::SetEvent(started.get());
+        ForwardingSetupPlatform::deleteFile(path);
+    }
 };
 
 TEST(Win32SetupPlatform, WritesWaitForAFileHeldForAMoment) {
@@ -240,6 +244,25 @@ TEST(Win32SetupPlatform, WritesWaitForAFileHeldForAMoment) {
         scanner.join();
         EXPECT_GT(readFile(path).size(), 0u);
     }
+}
+
+// Taking a run back meets the same brief holders (Wine's menu builder reads every new
+// Start-menu link): the file still goes, so its folder can go too.
+TEST(Win32SetupPlatform, DeleteWaitsForAFileHeldForAMoment) {
+    Win32SetupPlatform real;
+    TempFolder temp;
+    const std::string path = temp.path() + "\\Karvelo.lnk";
+    ui::UniqueFile held(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(held);
+    StartSignal p(real);
+    std::thread reader([&] {
+        ::WaitForSingleObject(p.started.get(), INFINITE);
+        ::Sleep(300);
+        held.reset();
+    });
+    p.deleteFile(path);
+    reader.join();
+    EXPECT_FALSE(fileExists(path));
 }
 
 TEST(Win32SetupPlatform, ProductRunningWhileItsMutexExists) {
