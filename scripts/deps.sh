@@ -5,7 +5,8 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
       g++-mingw-w64-i686 mingw-w64-i686-dev mingw-w64-tools binutils-mingw-w64-i686
       wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick icoutils librsvg2-bin fp-utils
-      fonts-dejavu-core)
+      fonts-dejavu-core
+      osslsigncode openssl)
 
 missing=()
 for p in "${pkgs[@]}"; do
