@@ -109,8 +109,20 @@ TEST(BadLog, IsRejectedOrHandledEntryByEntryTouchingOnlyWhatItNames) {
             continue;
         }
         if (c.entriesAllInvalid) {
-            EXPECT_EQ(p.changes().size(), 1u) << p.changes().back().substr(0, 200);  // the registry key only
+            for (const auto& change : p.changes())
+                EXPECT_EQ(change.rfind("deleteRegistryTree ", 0), 0u) << change.substr(0, 200);
             EXPECT_TRUE(p.callsStartingWith("showCurrentFile").empty());
+        }
+        // Any line that names something and was refused keeps the run from claiming success.
+        bool refusedSome = false;
+        for (std::size_t i = 1; i < u.lines().size(); ++i)
+            refusedSome = refusedSome || (!u.lines()[i].empty() && classifyEntry(u.lines()[i]).kind == EntryKind::Invalid);
+        if (refusedSome) {
+            EXPECT_EQ(u.outcome(), UninstallOutcome::Leftovers);
+            EXPECT_TRUE(p.callsStartingWith("deleteRegistryTree").empty());
+            ASSERT_EQ(p.callsStartingWith("alert").size(), 1u);
+            EXPECT_EQ(p.callsStartingWith("alert Tip: " + std::string(kLeftoversText)).size(), 1u);
+            EXPECT_LT(p.callsStartingWith("alert").front().size(), 8u * 1024) << "the message stays readable";
         }
         const NamedBy named(u.lines());
         std::size_t unexpected = 0;

@@ -52,7 +52,8 @@ std::vector<std::string> FakeUninstallPlatform::changes() const {
     std::vector<std::string> out;
     for (const auto& c : calls)
         if (startsWith(c, "emptyFile ") || startsWith(c, "deleteFile ") ||
-            startsWith(c, "removeFolder ") || startsWith(c, "deleteRegistryTree "))
+            startsWith(c, "removeFolder ") || startsWith(c, "deleteRegistryTree ") ||
+            c == "handOverOwnRemoval")
             out.push_back(c);
     return out;
 }
@@ -67,6 +68,19 @@ bool FakeUninstallPlatform::folderIsEmpty(const std::string& f) const {
 }
 
 std::string FakeUninstallPlatform::exeFolder() { return folder; }
+std::string FakeUninstallPlatform::exePath() { return folder + "unin00000.exe"; }
+std::string FakeUninstallPlatform::programsFolder() { return programs; }
+std::vector<std::string> FakeUninstallPlatform::desktopFolders() { return desktops; }
+bool FakeUninstallPlatform::fileExists(const std::string& path) { return files.count(path) > 0; }
+bool FakeUninstallPlatform::folderExists(const std::string& path) {
+    return folders.count(withoutTrailingBackslash(path)) > 0;
+}
+karvelo::RegistryAccess& FakeUninstallPlatform::registry() { return restoreRegistry; }
+
+bool FakeUninstallPlatform::handOverOwnRemoval() {
+    calls.push_back("handOverOwnRemoval");
+    return helperStarts;
+}
 
 std::vector<std::string> FakeUninstallPlatform::loadLines(const std::string& path) {
     calls.push_back("loadLines " + path);

@@ -2,6 +2,7 @@
 // the mutex and the user's answers, with every call recorded in order.
 #pragma once
 
+#include "common/FakeRegistry.h"
 #include "uninstaller/UninstallPlatform.h"
 #include "uninstaller/UninstallView.h"
 
@@ -22,6 +23,10 @@ class FakeUninstallPlatform : public UninstallPlatform, public UninstallView {
 public:
     // The system.
     std::string folder = "C:\\Program Files\\Halcyra Soft\\Karvelo\\";
+    std::string programs = "C:\\Users\\me\\Start Menu\\Programs";
+    std::vector<std::string> desktops = {"C:\\Users\\me\\Desktop"};
+    karvelo::testing::FakeRegistry restoreRegistry;  // the values restore records name
+    bool helperStarts = true;  // whether the helper that removes the program can run
     std::map<std::string, FakeFile> files;  // full path -> file
     std::set<std::string> folders;          // full paths without trailing backslash
     std::set<std::string> registryKeys;     // "HKCU\<path>"
@@ -43,6 +48,13 @@ public:
 
     // UninstallPlatform
     std::string exeFolder() override;
+    std::string exePath() override;
+    std::string programsFolder() override;
+    std::vector<std::string> desktopFolders() override;
+    bool fileExists(const std::string& path) override;
+    bool folderExists(const std::string& path) override;
+    karvelo::RegistryAccess& registry() override;
+    bool handOverOwnRemoval() override;
     std::vector<std::string> loadLines(const std::string& path) override;
     Answer confirm(const std::string& text, const std::string& caption) override;
     void inform(const std::string& text) override;

@@ -157,8 +157,9 @@ TEST(UninstallerRun, RemovesEveryLoggedItemInLogOrder) {
 
     Lines expected;
     for (const auto& name : kPayload) {
+        if (name == "unin00000.exe") continue;  // the running program is left to the helper
         expected.push_back("emptyFile " + kInstall + name);
-        if (name != "unin00000.exe") expected.push_back("deleteFile " + kInstall + name);
+        expected.push_back("deleteFile " + kInstall + name);
     }
     for (const auto& path : {kInstall + "Uninstall.txt", kDesktopLink}) {
         expected.push_back("emptyFile " + path);
@@ -166,6 +167,7 @@ TEST(UninstallerRun, RemovesEveryLoggedItemInLogOrder) {
     }
     for (const char* dir : {"Data", "OutputVideo", "OutputPicture"})
         expected.push_back("removeFolder " + kInstall + dir);
+    expected.push_back("removeFolder " + kInstall + "Cache");  // setup's, though not logged
     expected.push_back("removeFolder " + kInstall);
     expected.push_back("removeFolder " + kInstall.substr(0, kInstall.size() - 1));
     expected.push_back("removeFolder C:\\Program Files\\Halcyra Soft");
@@ -175,16 +177,20 @@ TEST(UninstallerRun, RemovesEveryLoggedItemInLogOrder) {
     }
     expected.push_back("removeFolder " + kGroup);
     expected.push_back("removeFolder " + kGroup.substr(0, kGroup.size() - 1));
+    expected.push_back("handOverOwnRemoval");
     EXPECT_EQ(removals(run.p), expected);
+    // The uninstall entry goes last, once nothing listed remains.
+    EXPECT_EQ(run.p.changes().back(), "deleteRegistryTree " + kUninstallKeyPath);
+    EXPECT_THAT(run.p.callsStartingWith("alert"), ElementsAre("alert Tip: " + std::string(kDoneText)));
 
-    // What is left: the running uninstaller and so its folders, user files, the
-    // unlogged "Cache", everything outside; registry: only the uninstall key went.
+    // What is left here: the running uninstaller (its helper removes it and then the
+    // empty folders once the program has ended), user files and everything outside.
     Lines left;
     for (const auto& [path, file] : run.p.files) left.push_back(path);
     EXPECT_THAT(left, ElementsAre("C:\\Program Files\\Halcyra Soft\\Karvelo\\unin00000.exe",
                                   "C:\\Users\\me\\Desktop\\notes.txt",
                                   "C:\\Users\\me\\Start Menu\\Programs\\Other\\Other.lnk"));
-    EXPECT_TRUE(run.p.folders.count(kInstall + "Cache"));
+    EXPECT_FALSE(run.p.folders.count(kInstall + "Cache"));
     EXPECT_FALSE(run.p.folders.count(kInstall + "Data"));
     EXPECT_FALSE(run.p.folders.count(kGroup.substr(0, kGroup.size() - 1)));
     EXPECT_THAT(run.p.registryKeys, ElementsAre(kPolicyKey));
@@ -207,16 +213,17 @@ TEST(UninstallerRun, PausesProgressAndMessagesComeInOrder) {
             seen.push_back(c);
     EXPECT_THAT(seen, ElementsAreArray(Lines{
         "setProgressRange 1 6", "setProgress 0", "bringToFront", "pumpEvents", "pause 200",
-        "deleteRegistryTree " + kUninstallKeyPath,
         "showCurrentFile " + kInstall + "Karvelo.exe", "setProgress 1", "pause 10", "pumpEvents",
         "setProgress 2",
         "pause 1000", "pumpEvents", "setProgress 3",
         // a file whose folder is gone: skipped, the bar stays
         "showCurrentFile " + kInstall + "missing\\gone.txt",
-        // a file that can't be emptied: left as it was, the bar stays
-        "showCurrentFile " + kInstall + "unin00000.exe",
+        // the running program: left to its helper, counted as done
+        "showCurrentFile " + kInstall + "unin00000.exe", "setProgress 5", "pause 10", "pumpEvents",
         "showCurrentFile " + kInstall + "Help.CHM", "setProgress 6", "pause 10", "pumpEvents",
+        "handOverOwnRemoval", "deleteRegistryTree " + kUninstallKeyPath,
         "alert Tip: " + std::string(kDoneText), "pumpEvents", "closeWindow"}));
+    EXPECT_EQ(p.callsStartingWith("emptyFile " + kInstall + "unin00000.exe").size(), 0u);
     EXPECT_EQ(p.callsStartingWith("deleteFile " + kInstall + "unin00000.exe").size(), 0u);
     EXPECT_EQ(p.callsStartingWith("deleteFile " + kInstall + "missing").size(), 0u);
 }
@@ -230,11 +237,13 @@ TEST(UninstallerRun, SetupFolderClimbTriesEachParentAndStopsAtRootOrProtectedFol
     const Case cases[] = {
         {"nothing protected",
          {},
-         {"C:\\Program Files\\Halcyra Soft\\Karvelo\\", "C:\\Program Files\\Halcyra Soft\\Karvelo",
+         {"C:\\Program Files\\Halcyra Soft\\Karvelo\\Cache",
+          "C:\\Program Files\\Halcyra Soft\\Karvelo\\", "C:\\Program Files\\Halcyra Soft\\Karvelo",
           "C:\\Program Files\\Halcyra Soft", "C:\\Program Files"}},
         {"Program Files protected",
          {"C:\\Program Files"},
-         {"C:\\Program Files\\Halcyra Soft\\Karvelo\\", "C:\\Program Files\\Halcyra Soft\\Karvelo",
+         {"C:\\Program Files\\Halcyra Soft\\Karvelo\\Cache",
+          "C:\\Program Files\\Halcyra Soft\\Karvelo\\", "C:\\Program Files\\Halcyra Soft\\Karvelo",
           "C:\\Program Files\\Halcyra Soft"}},
         {"the folder itself protected", {"C:\\Program Files\\Halcyra Soft\\Karvelo"}, {}},
     };
@@ -255,21 +264,22 @@ TEST(UninstallerRun, SetupFolderClimbTriesEachParentAndStopsAtRootOrProtectedFol
 
 TEST(UninstallerRun, ClimbRemovesEmptyPublisherFolderButNeverAFolderThatHoldsAnything) {
     FakeUninstallPlatform p;
+    p.protectedFolders = {p.programs};
     p.addFolder("C:\\Program Files\\Halcyra Soft\\Karvelo");
     p.addFolder("C:\\Program Files\\Other");
-    p.addFolder("D:\\Empty\\Chain\\Karvelo");
-    p.addFile("D:\\Keep\\Karvelo\\Data\\mine.doc");
-    p.folder = "E:\\Log\\";
-    p.writeLog({"Karvelo Uninstall", "<SDIR>C:\\Program Files\\Halcyra Soft\\Karvelo\\",
-                "<SDIR>D:\\Empty\\Chain\\Karvelo\\", "<DIR>D:\\Keep\\Karvelo\\Data",
-                "<SDIR>D:\\Keep\\Karvelo\\"});
+    p.addFolder(p.programs + "\\Empty\\Chain\\Karvelo");
+    p.addFile(p.programs + "\\Tools\\Other.lnk");
+    p.addFolder(p.programs + "\\Tools\\Karvelo");
+    p.writeLog({"Karvelo Uninstall", p.folder + "Uninstall.txt", "<SDIR>C:\\Program Files\\Halcyra Soft\\Karvelo\\",
+                "<SDIR>" + p.programs + "\\Empty\\Chain\\Karvelo\\", "<SDIR>" + p.programs + "\\Tools\\Karvelo\\"});
     RunUninstaller run{p};
     run();
     EXPECT_FALSE(run.p.folders.count("C:\\Program Files\\Halcyra Soft"));
     EXPECT_TRUE(run.p.folders.count("C:\\Program Files"));  // still holds "Other"
-    EXPECT_FALSE(run.p.folders.count("D:\\Empty"));
-    EXPECT_TRUE(run.p.folders.count("D:\\Keep\\Karvelo\\Data"));
-    EXPECT_TRUE(run.p.files.count("D:\\Keep\\Karvelo\\Data\\mine.doc"));
+    EXPECT_FALSE(run.p.folders.count(p.programs + "\\Empty"));
+    EXPECT_TRUE(run.p.folders.count(p.programs));
+    EXPECT_FALSE(run.p.folders.count(p.programs + "\\Tools\\Karvelo"));
+    EXPECT_TRUE(run.p.files.count(p.programs + "\\Tools\\Other.lnk"));
 }
 
 TEST(UninstallerRun, FileListedAfterItsSetupFolderLineKeepsThatFolder) {
@@ -288,9 +298,9 @@ TEST(UninstallerRun, MissingFileIsCreatedEmptyAndDeletedAndProgressAdvances) {
     p.writeLog({"Karvelo Uninstall", kInstall + "gone.exe"});
     RunUninstaller run{p};
     run();
-    EXPECT_THAT(run.p.changes(), ElementsAre("deleteRegistryTree " + kUninstallKeyPath,
-                                             "emptyFile " + kInstall + "gone.exe",
-                                             "deleteFile " + kInstall + "gone.exe"));
+    EXPECT_THAT(run.p.changes(), ElementsAre("emptyFile " + kInstall + "gone.exe",
+                                             "deleteFile " + kInstall + "gone.exe",
+                                             "deleteRegistryTree " + kUninstallKeyPath));
     EXPECT_FALSE(run.p.files.count(kInstall + "gone.exe"));
     EXPECT_THAT(run.p.callsStartingWith("setProgress 1"), ElementsAre("setProgress 1"));
     EXPECT_EQ(run.p.callsStartingWith("inform").size(), 0u);
@@ -306,6 +316,11 @@ TEST(UninstallerRun, FileThatCanBeEmptiedButNotDeletedStaysWithLengthZero) {
     ASSERT_TRUE(run.p.files.count(kInstall + "open.dat"));
     EXPECT_EQ(run.p.files[kInstall + "open.dat"].content, "");
     EXPECT_EQ(run.p.files[kInstall + "readonly.dat"].content, "payload");
+    // Both remain and are named; the entry stays for another try.
+    EXPECT_THAT(run.p.callsStartingWith("alert"),
+                ElementsAre("alert Tip: " + std::string(kLeftoversText) + "\r" + kInstall + "open.dat\r" + kInstall +
+                            "readonly.dat"));
+    EXPECT_TRUE(run.p.callsStartingWith("deleteRegistryTree").empty());
 }
 
 TEST(UninstallerRun, TitleOnlyLogRunsNoEntryShowsAnEmptyBarAndStillSaysGoodbye) {
@@ -321,7 +336,7 @@ TEST(UninstallerRun, TitleOnlyLogRunsNoEntryShowsAnEmptyBarAndStillSaysGoodbye) 
     EXPECT_TRUE(run.p.registryKeys.empty());
 }
 
-TEST(UninstallerRun, RegistryGoesBeforeAnyFileAndWorkFolderWithFilesStays) {
+TEST(UninstallerRun, UninstallEntryGoesLastAndWorkFolderWithUserFilesStaysQuietly) {
     FakeUninstallPlatform p;
     installTypical(p);
     p.addFile(kInstall + "Data\\letter.doc", {"mine"});
@@ -329,8 +344,10 @@ TEST(UninstallerRun, RegistryGoesBeforeAnyFileAndWorkFolderWithFilesStays) {
     run();
     auto changes = run.p.changes();
     ASSERT_FALSE(changes.empty());
-    EXPECT_EQ(changes.front(), "deleteRegistryTree " + kUninstallKeyPath);
+    EXPECT_EQ(changes.back(), "deleteRegistryTree " + kUninstallKeyPath);
     EXPECT_EQ(run.p.callsStartingWith("deleteRegistryTree").size(), 1u);
+    // User files are not the product's: the message is the plain one.
+    EXPECT_THAT(run.p.callsStartingWith("alert"), ElementsAre("alert Tip: " + std::string(kDoneText)));
     EXPECT_EQ(run.p.files[kInstall + "Data\\letter.doc"].content, "mine");
     EXPECT_TRUE(run.p.folders.count(kInstall + "Data"));
     EXPECT_TRUE(run.p.folders.count("C:\\Program Files\\Halcyra Soft"));
