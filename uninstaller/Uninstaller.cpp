@@ -115,7 +115,7 @@ void Uninstaller::runRemoval(const std::vector<std::string>& lines, UninstallVie
     // The records live in the uninstall key: they are read, and the old values given
     // back, before anything else changes. A second run finds nothing left to give back.
     karvelo::restoreFromRecords(platform_.registry(), karvelo::readRestoreRecords(platform_.registry()));
-    ownProgramListed_ = ownProgramHandedOver_ = false;
+    ownProgramListed_ = ownLogListed_ = installFolderListed_ = false;
     for (int i = 1; i <= count; ++i) {
         // Each entry on its own: a failure drops the rest of that entry and leaves the
         // progress bar where it was; what it left is found below.
@@ -124,10 +124,18 @@ void Uninstaller::runRemoval(const std::vector<std::string>& lines, UninstallVie
         } catch (const std::exception&) {
         }
     }
-    if (ownProgramListed_) ownProgramHandedOver_ = platform_.handOverOwnRemoval();
+    // While anything listed remains, the log, this program and the entry in the list of
+    // installed programs stay, so the user can run the uninstall again.
     remaining_ = whatRemains(lines);
-    // The entry in the list of installed programs stays while anything listed remains,
-    // so the user can run the uninstall again.
+    const std::string log = platform_.exeFolder() + std::string(kLogFileName);
+    if (remaining_.empty() && ownLogListed_) {
+        platform_.deleteFile(log);
+        if (platform_.fileExists(log)) remaining_.push_back(log);
+        // The log kept the install folder; without a helper to climb after us, climb again.
+        if (!ownProgramListed_ && installFolderListed_) removeFolderClimb(platform_, platform_.exeFolder());
+    }
+    if (remaining_.empty() && ownProgramListed_ && !platform_.handOverOwnRemoval())
+        remaining_.push_back(platform_.exePath());
     if (remaining_.empty()) {
         platform_.deleteRegistryTree(RegistryRoot::CurrentUser, std::string(kUninstallKey));
         outcome_ = UninstallOutcome::Removed;
@@ -148,8 +156,10 @@ void Uninstaller::handleEntry(int index, const std::string& line, UninstallView&
     case EntryKind::SetupFolder:
         platform_.pause(kPauseBeforeSetupFolder);
         platform_.pumpEvents();
-        if (sameFolder(entry.path, platform_.exeFolder()) && !platform_.isProtectedFolder(entry.path))
+        if (sameFolder(entry.path, platform_.exeFolder()) && !platform_.isProtectedFolder(entry.path)) {
+            installFolderListed_ = true;
             platform_.removeFolder(platform_.exeFolder() + std::string(kCacheFolderName));
+        }
         removeSetupFolder(entry.path);
         view.setProgress(index);
         break;
@@ -160,7 +170,9 @@ void Uninstaller::handleEntry(int index, const std::string& line, UninstallView&
     case EntryKind::File:
         view.showCurrentFile(entry.path);
         if (isOwnProgram(entry.path)) {
-            ownProgramListed_ = true;  // goes after the program has ended
+            ownProgramListed_ = true;  // goes at the end, after the program has ended
+        } else if (isOwnLog(entry.path)) {
+            ownLogListed_ = true;  // goes at the end, when nothing else remains
         } else {
             platform_.emptyFile(entry.path);  // throws when it can't: the file stays as it was
             platform_.deleteFile(entry.path);
@@ -193,6 +205,10 @@ bool Uninstaller::isOwnProgram(const std::string& path) {
     return lower(path) == lower(platform_.exePath());
 }
 
+bool Uninstaller::isOwnLog(const std::string& path) {
+    return lower(path) == lower(platform_.exeFolder() + std::string(kLogFileName));
+}
+
 bool Uninstaller::isInSetupFolders(const LogEntry& entry) {
     const std::string install = platform_.exeFolder();
     const std::string programs = platform_.programsFolder();
@@ -221,7 +237,7 @@ std::vector<std::string> Uninstaller::whatRemains(const std::vector<std::string>
     for (std::size_t i = 1; i < lines.size(); ++i) {
         LogEntry entry = classifyEntry(lines[i]);
         if (entry.kind != EntryKind::File || !isInSetupFolders(entry)) continue;
-        if (isOwnProgram(entry.path) && ownProgramHandedOver_) continue;
+        if (isOwnProgram(entry.path) || isOwnLog(entry.path)) continue;  // the run's end decides
         if (platform_.fileExists(entry.path)) remainingFiles.push_back(entry.path);
     }
     std::vector<std::string> remaining;

@@ -86,13 +86,15 @@ private:
     // own), the Start menu's Programs folder, the desktop link.
     bool isInSetupFolders(const LogEntry& entry);
     bool isOwnProgram(const std::string& path);
+    bool isOwnLog(const std::string& path);
     std::vector<std::string> whatRemains(const std::vector<std::string>& lines);
 
     UninstallPlatform& platform_;
     Mode mode_;
     bool abortRequested_ = false;
     bool ownProgramListed_ = false;
-    bool ownProgramHandedOver_ = false;
+    bool ownLogListed_ = false;
+    bool installFolderListed_ = false;
     UninstallOutcome outcome_ = UninstallOutcome::Cancelled;
     std::vector<std::string> lines_;
     std::vector<std::string> remaining_;

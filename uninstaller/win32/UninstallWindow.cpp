@@ -40,8 +40,8 @@ void handleException(HWND owner, const char* what) {
 
 }  // namespace
 
-UninstallWindow::UninstallWindow(HINSTANCE instance, Win32UninstallPlatform& platform)
-    : instance_(instance), platform_(platform), uninstaller_(platform) {
+UninstallWindow::UninstallWindow(HINSTANCE instance, Win32UninstallPlatform& platform, Mode mode)
+    : instance_(instance), platform_(platform), uninstaller_(platform, mode) {
     registerClasses(instance);
     defaultFont_.reset(makeFont(11, false));
     labelFont_.reset(makeFont(12, false));
@@ -155,8 +155,10 @@ bool UninstallWindow::FormCreate() {
 }
 
 void UninstallWindow::show() {
-    ::ShowWindow(hwnd_, SW_SHOW);
-    ::UpdateWindow(hwnd_);
+    if (uninstaller_.mode() != Mode::VerySilent) {  // very silent: the window is never seen
+        ::ShowWindow(hwnd_, SW_SHOW);
+        ::UpdateWindow(hwnd_);
+    }
     FormShow();
 }
 
@@ -193,6 +195,7 @@ void UninstallWindow::setProgress(int position) {
 }
 
 void UninstallWindow::bringToFront() {
+    if (uninstaller_.mode() == Mode::VerySilent) return;
     ::ShowWindow(hwnd_, SW_SHOW);
     ::SetForegroundWindow(hwnd_);
     ::BringWindowToTop(hwnd_);

@@ -31,7 +31,7 @@ inline constexpr int kProductIconId = 1;
 
 class UninstallWindow : public UninstallView {
 public:
-    UninstallWindow(HINSTANCE instance, Win32UninstallPlatform& platform);
+    UninstallWindow(HINSTANCE instance, Win32UninstallPlatform& platform, Mode mode = Mode::Normal);
     ~UninstallWindow() override;
     UninstallWindow(const UninstallWindow&) = delete;
     UninstallWindow& operator=(const UninstallWindow&) = delete;
@@ -42,6 +42,7 @@ public:
     // Shows the window; its show handler starts the timer.
     void show();
     HWND handle() const { return hwnd_; }
+    UninstallOutcome outcome() const { return uninstaller_.outcome(); }
 
     // UninstallView
     void showCurrentFile(const std::string& path) override;

@@ -12,12 +12,36 @@ namespace uninstall {
 namespace {
 
 HKEY rootKey(RegistryRoot root) {
-    switch (root) {
-    case RegistryRoot::CurrentUser:
-        return HKEY_CURRENT_USER;
-    }
-    return HKEY_CURRENT_USER;
+    return root == RegistryRoot::ClassesRoot ? HKEY_CLASSES_ROOT : HKEY_CURRENT_USER;
 }
+
+std::string modulePath() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) throw std::runtime_error("Cannot find the program's folder");
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    // Started through a short (8.3) name, the program still compares its log's long paths.
+    char buffer[MAX_PATH];
+    DWORD length = ::GetLongPathNameA(path.c_str(), buffer, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) path.assign(buffer, length);
+    return path;
+}
+
+std::string folderPath(int csidl) {
+    char buffer[MAX_PATH];
+    if (FAILED(::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
+    std::string path = buffer;
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+DWORD attributesOf(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
 
 // Depth first: subkeys from the last index down, then the key itself.
 void deleteKeyTree(HKEY root, const std::string& path) {
@@ -62,17 +86,43 @@ std::string comparableFolder(const std::string& path) {
     return lowerCase(folder);
 }
 
-std::string Win32UninstallPlatform::exeFolder() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) throw std::runtime_error("Cannot find the program's folder");
-        if (length < path.size()) {
-            path.resize(length);
-            break;
+std::string Win32UninstallPlatform::exePath() { return modulePath(); }
+
+std::string Win32UninstallPlatform::programsFolder() { return folderPath(CSIDL_PROGRAMS); }
+
+// Setup puts its link where the user's "Shell Folders" value says. The shell rewrites
+// that value whenever this process asks it for a special folder, so it is read once,
+// before any such question; the shell's own answer is accepted as well.
+Win32UninstallPlatform::Win32UninstallPlatform() {
+    if (auto value = registry_.readValue(RegistryRoot::CurrentUser,
+                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                         "Desktop")) {
+        if (auto text = value->asText()) {
+            while (!text->empty() && text->back() == '\\') text->pop_back();
+            shellFoldersDesktop_ = *text;
         }
-        path.resize(path.size() * 2);
     }
+}
+
+std::vector<std::string> Win32UninstallPlatform::desktopFolders() {
+    std::vector<std::string> folders;
+    if (!shellFoldersDesktop_.empty()) folders.push_back(shellFoldersDesktop_);
+    folders.push_back(folderPath(CSIDL_DESKTOPDIRECTORY));
+    return folders;
+}
+
+bool Win32UninstallPlatform::fileExists(const std::string& path) {
+    DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32UninstallPlatform::folderExists(const std::string& path) {
+    DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Win32UninstallPlatform::exeFolder() {
+    std::string path = modulePath();
     path.erase(path.find_last_of("\\:") + 1);
     if (path.empty() || path.back() != '\\') path += '\\';
     return path;
@@ -122,12 +172,17 @@ void Win32UninstallPlatform::emptyFile(const std::string& path) {
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
         throw std::runtime_error("I/O error " + std::to_string(ERROR_ACCESS_DENIED));
-    ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw std::runtime_error("I/O error " + std::to_string(::GetLastError()));
+    DWORD error = retryWhileHeld([&]() -> DWORD {
+        ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file ? ERROR_SUCCESS : ::GetLastError();
+    });
+    if (error != ERROR_SUCCESS) throw std::runtime_error("I/O error " + std::to_string(error));
 }
 
-void Win32UninstallPlatform::deleteFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
+void Win32UninstallPlatform::deleteFile(const std::string& path) {
+    retryWhileHeld([&]() -> DWORD { return ::DeleteFileA(path.c_str()) ? ERROR_SUCCESS : ::GetLastError(); });
+}
 
 void Win32UninstallPlatform::removeFolder(const std::string& path) { ::RemoveDirectoryA(path.c_str()); }
 

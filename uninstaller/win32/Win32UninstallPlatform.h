@@ -1,6 +1,7 @@
 // The uninstaller's operations on the real Windows system.
 #pragma once
 
+#include "common/win32/Win32RegistryAccess.h"
 #include "uninstaller/UninstallPlatform.h"
 #include "ui/UniqueHandle.h"
 
@@ -12,10 +13,18 @@ namespace uninstall {
 
 class Win32UninstallPlatform : public UninstallPlatform {
 public:
+    Win32UninstallPlatform();
     // Message boxes are owned by this window once it exists.
     void setOwner(HWND owner) { owner_ = owner; }
 
     std::string exeFolder() override;
+    std::string exePath() override;
+    std::string programsFolder() override;
+    std::vector<std::string> desktopFolders() override;
+    bool fileExists(const std::string& path) override;
+    bool folderExists(const std::string& path) override;
+    karvelo::RegistryAccess& registry() override { return registry_; }
+    bool handOverOwnRemoval() override;
     std::vector<std::string> loadLines(const std::string& path) override;
     Answer confirm(const std::string& text, const std::string& caption) override;
     void inform(const std::string& text) override;
@@ -33,6 +42,8 @@ private:
     const std::vector<std::string>& knownFolders();
 
     HWND owner_ = nullptr;
+    karvelo::Win32RegistryAccess registry_;
+    std::string shellFoldersDesktop_;
     std::vector<ui::UniqueKernelHandle> mutexes_;  // held until the process ends
     std::optional<std::vector<std::string>> knownFolders_;
     double lastPauseEnd_ = 0;  // seconds, performance counter
@@ -40,5 +51,33 @@ private:
 
 // Lower-case comparable form of a folder: long names, no trailing backslash.
 std::string comparableFolder(const std::string& path);
+
+// How long a delete keeps trying while another program holds the file.
+inline constexpr DWORD kHeldFileRetryMs = 2000;
+inline constexpr DWORD kHeldFileRetryStepMs = 50;
+
+// Runs attempt() (which returns a Win32 error code, 0 for success) again while the file
+// is held by another program (sharing or lock violation), up to kHeldFileRetryMs.
+// Returns the last error code.
+template <class Attempt>
+DWORD retryWhileHeld(Attempt attempt) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        DWORD error = attempt();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return error;
+        if (::GetTickCount() - start >= kHeldFileRetryMs) return error;
+        ::Sleep(kHeldFileRetryStepMs);
+    }
+}
+
+// The command line switch of the helper that removes the uninstaller's own file:
+//   <copy> /CLEANUP=<process handle>,<file handle> "<uninstaller path>"
+// Both handles are inherited: the uninstaller's process (to wait for its end) and its
+// own file, opened for deletion.
+inline constexpr char kCleanupSwitch[] = "/CLEANUP=";
+
+// The helper's work: waits for the uninstaller to end, removes its file, then its
+// folder and the empty parents. Returns the process exit code.
+int runCleanupHelper(HANDLE uninstallerProcess, HANDLE uninstallerFile, const std::string& uninstallerPath);
 
 }  // namespace uninstall

@@ -84,6 +84,31 @@ TEST(HonestRun, WhatRemainsIsNamedAHandfulAtATimeAndTheEntryStays) {
     EXPECT_TRUE(run.entryKept());
 }
 
+TEST(HonestRun, WhileSomethingRemainsTheLogAndTheProgramStaySoTheRunCanBeRepeated) {
+    RunUninstall run;
+    run.p.addFile(kInstall + "unin00000.exe");
+    run.p.addFile(kInstall + "Help.CHM", {"x", false, false});
+    run.p.writeLog({"Karvelo Uninstall", kInstall + "Help.CHM", kInstall + "unin00000.exe", kInstall + "Uninstall.txt",
+                    "<SDIR>" + kInstall});
+    run();
+    EXPECT_EQ(run.outcome, UninstallOutcome::Leftovers);
+    EXPECT_THAT(run.remaining, ElementsAre(kInstall + "Help.CHM", kInstall));
+    EXPECT_TRUE(run.p.files.count(kInstall + "Uninstall.txt"));
+    EXPECT_TRUE(run.p.callsStartingWith("handOverOwnRemoval").empty());
+    EXPECT_TRUE(run.entryKept());
+
+    // The file is let go; the second run finishes the job.
+    run.p.files[kInstall + "Help.CHM"] = {"x", true, true};
+    run.p.calls.clear();
+    run.p.mutexExists = false;  // the first run has ended
+    run();
+    EXPECT_EQ(run.outcome, UninstallOutcome::Removed);
+    EXPECT_FALSE(run.p.files.count(kInstall + "Help.CHM"));
+    EXPECT_FALSE(run.p.files.count(kInstall + "Uninstall.txt"));
+    EXPECT_EQ(run.p.callsStartingWith("handOverOwnRemoval").size(), 1u);
+    EXPECT_FALSE(run.entryKept());
+}
+
 TEST(HonestRun, LinesOutsideSetupsFoldersAreNeverActedOnAndCountAsRemaining) {
     RunUninstall run;
     const std::string thesis = "C:\\Users\\me\\Documents\\thesis.doc";
@@ -130,7 +155,8 @@ TEST(HonestRun, WhenTheHelperCannotStartTheProgramRemainsAndIsNamed) {
     run.p.writeLog({"Karvelo Uninstall", kInstall + "unin00000.exe", kInstall + "Uninstall.txt", "<SDIR>" + kInstall});
     run();
     EXPECT_EQ(run.outcome, UninstallOutcome::Leftovers);
-    EXPECT_THAT(run.remaining, ElementsAre(kInstall + "unin00000.exe", kInstall));
+    EXPECT_THAT(run.remaining, ElementsAre(kInstall + "unin00000.exe"));
+    EXPECT_FALSE(run.p.files.count(kInstall + "Uninstall.txt"));
     EXPECT_TRUE(run.entryKept());
 }
 

@@ -161,10 +161,8 @@ TEST(UninstallerRun, RemovesEveryLoggedItemInLogOrder) {
         expected.push_back("emptyFile " + kInstall + name);
         expected.push_back("deleteFile " + kInstall + name);
     }
-    for (const auto& path : {kInstall + "Uninstall.txt", kDesktopLink}) {
-        expected.push_back("emptyFile " + path);
-        expected.push_back("deleteFile " + path);
-    }
+    expected.push_back("emptyFile " + kDesktopLink);
+    expected.push_back("deleteFile " + kDesktopLink);
     for (const char* dir : {"Data", "OutputVideo", "OutputPicture"})
         expected.push_back("removeFolder " + kInstall + dir);
     expected.push_back("removeFolder " + kInstall + "Cache");  // setup's, though not logged
@@ -177,6 +175,8 @@ TEST(UninstallerRun, RemovesEveryLoggedItemInLogOrder) {
     }
     expected.push_back("removeFolder " + kGroup);
     expected.push_back("removeFolder " + kGroup.substr(0, kGroup.size() - 1));
+    // The log and the program go last, once nothing else remains.
+    expected.push_back("deleteFile " + kInstall + "Uninstall.txt");
     expected.push_back("handOverOwnRemoval");
     EXPECT_EQ(removals(run.p), expected);
     // The uninstall entry goes last, once nothing listed remains.
@@ -282,13 +282,23 @@ TEST(UninstallerRun, ClimbRemovesEmptyPublisherFolderButNeverAFolderThatHoldsAny
     EXPECT_TRUE(run.p.files.count(p.programs + "\\Tools\\Other.lnk"));
 }
 
-TEST(UninstallerRun, FileListedAfterItsSetupFolderLineKeepsThatFolder) {
+TEST(UninstallerRun, EntriesGoInLogOrderAndTheInstallFolderIsClimbedAgainAtTheEnd) {
     FakeUninstallPlatform p;
     p.addFile(kInstall + "late.txt");
     p.writeLog({"Karvelo Uninstall", kInstall + "Uninstall.txt", "<SDIR>" + kInstall, kInstall + "late.txt"});
     RunUninstaller run{p};
     run();
-    EXPECT_TRUE(run.p.folders.count(kInstall.substr(0, kInstall.size() - 1)));
+    // The climb comes first and fails on the file listed after it; once the log has
+    // gone at the end, the folder and its empty parents follow.
+    EXPECT_THAT(removals(run.p),
+                ElementsAre("removeFolder " + kInstall + "Cache", "removeFolder " + kInstall,
+                            "removeFolder " + kInstall.substr(0, kInstall.size() - 1),
+                            "removeFolder C:\\Program Files\\Halcyra Soft", "removeFolder C:\\Program Files",
+                            "emptyFile " + kInstall + "late.txt", "deleteFile " + kInstall + "late.txt",
+                            "deleteFile " + kInstall + "Uninstall.txt", "removeFolder " + kInstall,
+                            "removeFolder " + kInstall.substr(0, kInstall.size() - 1),
+                            "removeFolder C:\\Program Files\\Halcyra Soft", "removeFolder C:\\Program Files"));
+    EXPECT_FALSE(run.p.folders.count(kInstall.substr(0, kInstall.size() - 1)));
     EXPECT_FALSE(run.p.files.count(kInstall + "late.txt"));
     EXPECT_FALSE(run.p.files.count(kInstall + "Uninstall.txt"));
 }

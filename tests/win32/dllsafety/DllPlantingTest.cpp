@@ -213,7 +213,7 @@ TEST(DllPlanting, UninstallerToItsFirstQuestion) {
         ASSERT_TRUE(box);
         EXPECT_EQ(box.Caption, "Tip");
         EXPECT_TRUE(AnswerMessageBox(box, IDNO));
-        EXPECT_EQ(p.WaitForExit(), 0);
+        EXPECT_EQ(p.WaitForExit(), 2);  // cancelled by the user
     });
 }
 

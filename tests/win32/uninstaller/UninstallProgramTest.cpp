@@ -5,6 +5,7 @@
 #include "setup/engine/win32/win32_setup_platform.h"
 #include "tests/win32/engine/win32_test_support.h"
 #include "tests/win32/support/GuiDriver.h"
+#include "common/win32/Win32RegistryAccess.h"
 #include "uninstaller/Uninstaller.h"
 #include "uninstaller/win32/UninstallWindow.h"
 
@@ -57,10 +58,10 @@ void snapshot(const std::string& folder, std::map<std::string, long>& out) {
 // A program we started; ended by its handle if a test leaves it running.
 class Process {
 public:
-    explicit Process(const std::string& exe, const std::string& folder = "") {
+    explicit Process(const std::string& exe, const std::string& folder = "", const std::string& arguments = "") {
         STARTUPINFOA si{};
         si.cb = sizeof si;
-        std::string commandLine = "\"" + exe + "\"";
+        std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
         PROCESS_INFORMATION pi{};
         if (!::CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               folder.empty() ? nullptr : folder.c_str(), &si, &pi))
@@ -166,36 +167,82 @@ void expectClosing(const MessageBoxSeen& box) {
     EXPECT_TRUE(showsIcon(box.Handle));
 }
 
+// The closing message when something remains: the lead line, then the items.
+void expectLeftovers(const MessageBoxSeen& box, const std::vector<std::string>& items) {
+    ASSERT_TRUE(box) << "no closing message";
+    EXPECT_EQ(box.Caption, "Tip");
+    std::string text(uninstall::kLeftoversText);
+    for (const auto& item : items) text += "\r" + item;
+    // Wine's static control may show the single CRs as they are or as line breaks.
+    std::string shown = box.Text;
+    std::erase(shown, '\n');
+    EXPECT_EQ(shown, text);
+    EXPECT_TRUE(showsIcon(box.Handle));
+}
+
+// Temp copies of the uninstaller that are still on disk.
+std::vector<std::string> helperCopies() {
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA data;
+    ui::UniqueFind find(::FindFirstFileA((std::string(temp) + "kvu*.tmp").c_str(), &data));
+    if (find) {
+        do found.push_back(data.cFileName);
+        while (::FindNextFileA(find.get(), &data));
+    }
+    return found;
+}
+
+// Waits for the process to end while checking that it never shows a window.
+long waitForExitShowingNothing(Process& p) {
+    bool shown = false;
+    guitest::WaitFor([&] {
+        shown = shown || findTopOf(p.id(), uninstall::kUninstallWindowClass) || findTopOf(p.id(), "#32770");
+        return !p.running();
+    });
+    EXPECT_FALSE(shown) << "a very silent run showed a window";
+    return p.waitForExit();
+}
+
 std::string specialFolder(int csidl) {
     char path[MAX_PATH] = "";
     ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
     return path;
 }
 
-// Points the "Desktop" shell folder that setup reads at a folder of the test's own for
-// its lifetime, so no other program of the run can create or remove the same link.
+// Makes a folder of the test's own the user's desktop for its lifetime, so no other
+// program of the run can create or remove the same link. Both the "Shell Folders" value
+// that setup reads and the "User Shell Folders" value the shell resolves (and copies
+// over the first whenever a program asks for the desktop) point there.
 class PrivateDesktop {
 public:
-    explicit PrivateDesktop(const std::string& folder) : saved_(readRegistryValue(HKEY_CURRENT_USER, kKey, "Desktop")) {
+    explicit PrivateDesktop(const std::string& folder) {
         ::CreateDirectoryA(folder.c_str(), nullptr);
-        set(folder);
+        for (const char* key : {kShellFolders, kUserShellFolders}) {
+            saved_.push_back(registry_.readValue(karvelo::RegistryRoot::CurrentUser, key, "Desktop"));
+            registry_.writeValue(karvelo::RegistryRoot::CurrentUser, key, "Desktop", karvelo::RegistryValue::text(folder));
+        }
     }
     ~PrivateDesktop() {
-        if (saved_) {
-            set(saved_->text);
-        } else {
-            ::RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, "Desktop");
+        const char* keys[] = {kShellFolders, kUserShellFolders};
+        for (std::size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i]) {
+                registry_.writeValue(karvelo::RegistryRoot::CurrentUser, keys[i], "Desktop", *saved_[i]);
+            } else {
+                registry_.deleteValue(karvelo::RegistryRoot::CurrentUser, keys[i], "Desktop");
+            }
         }
     }
     PrivateDesktop(const PrivateDesktop&) = delete;
     PrivateDesktop& operator=(const PrivateDesktop&) = delete;
 
 private:
-    static constexpr const char* kKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-    static void set(const std::string& path) {
-        ::RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "Desktop", REG_SZ, path.c_str(), static_cast<DWORD>(path.size() + 1));
-    }
-    std::optional<RegistryValue> saved_;
+    static constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    static constexpr const char* kUserShellFolders =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    karvelo::Win32RegistryAccess registry_;
+    std::vector<std::optional<karvelo::RegistryValue>> saved_;
 };
 
 // An install made by the setup engine into a fresh folder, with a Start-menu group
@@ -256,15 +303,88 @@ TEST_F(InstalledProduct, RoundTripRemovesWhatSetupLoggedAndKeepsWhatItMust) {
     EXPECT_FALSE(fileExists(desktopLink));
     EXPECT_FALSE(folderExists(publisher)) << "the empty publisher folder of the Start menu stays";
     EXPECT_TRUE(folderExists(programs));
-    EXPECT_EQ(readFile(folder + "unin00000.exe"), readFile(builtUninstaller()));
+    // The helper removes the program once it has ended; the user's file keeps its folders.
+    EXPECT_TRUE(guitest::WaitFor([&] { return !fileExists(folder + "unin00000.exe") && helperCopies().empty(); }))
+        << "the uninstaller or its temp copy stays";
     EXPECT_EQ(readFile(folder + "Data\\letter.doc"), "mine");
-    EXPECT_TRUE(folderExists(folder + "Cache"));  // not in the log
+    EXPECT_FALSE(folderExists(folder + "Cache"));
     EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey));
-    auto noDrives = readRegistryValue(HKEY_CURRENT_USER, setup::ExplorerPolicyKeyPath, "NoDrives");
-    ASSERT_TRUE(noDrives);
-    EXPECT_EQ(noDrives->number, setup::NoDrivesValue);
-    for (const char* type : {".docl", ".pptl", ".kvbk", "Locked_Word_File\\shell\\open\\command", "Karvelo_BackupFile\\DefaultIcon"})
-        EXPECT_TRUE(registryKeyExists(HKEY_CLASSES_ROOT, type)) << type;
+}
+
+TEST_F(InstalledProduct, CleanRoundTripLeavesNothingOfKarvelo) {
+    Process uninstaller(folder + "unin00000.exe", temp.path());
+    ASSERT_TRUE(guitest::AnswerMessageBox(waitForBoxOf(uninstaller), IDYES));
+    MessageBoxSeen done = waitForBoxOf(uninstaller);
+    expectClosing(done);
+    ASSERT_TRUE(guitest::AnswerMessageBox(done, IDOK));
+    EXPECT_EQ(uninstaller.waitForExit(), 0);
+
+    const std::string publisherFolder = temp.path() + "\\Halcyra Soft";
+    EXPECT_TRUE(guitest::WaitFor([&] { return !folderExists(publisherFolder) && helperCopies().empty(); }))
+        << "left: " << (folderExists(folder) ? folder : publisherFolder);
+    EXPECT_FALSE(fileExists(desktopLink));
+    EXPECT_FALSE(folderExists(publisher));
+    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_TRUE(folderExists(temp.path())) << "the climb stops at folders that hold something";
+}
+
+TEST_F(InstalledProduct, AHeldFileIsNamedTheEntryStaysAndASecondRunFinishes) {
+    const std::string help = folder + "Help.CHM";
+    {
+        ui::UniqueFile held(::CreateFileA(help.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        Process first(folder + "unin00000.exe", temp.path());
+        ASSERT_TRUE(guitest::AnswerMessageBox(waitForBoxOf(first), IDYES));
+        MessageBoxSeen done = waitForBoxOf(first);
+        expectLeftovers(done, {help, folder});
+        ASSERT_TRUE(guitest::AnswerMessageBox(done, IDOK));
+        EXPECT_EQ(first.waitForExit(), 8);
+    }
+    EXPECT_TRUE(fileExists(help));
+    EXPECT_TRUE(fileExists(folder + "Uninstall.txt"));
+    EXPECT_TRUE(fileExists(folder + "unin00000.exe"));
+    EXPECT_TRUE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey)) << "the entry must stay for another run";
+    EXPECT_FALSE(fileExists(folder + "Karvelo.exe"));
+
+    Process second(folder + "unin00000.exe", temp.path(), "/VERYSILENT");
+    EXPECT_EQ(waitForExitShowingNothing(second), 0);
+    EXPECT_TRUE(guitest::WaitFor([&] { return !folderExists(folder) && helperCopies().empty(); }));
+    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey));
+}
+
+TEST_F(InstalledProduct, SilentModesAskNothingAndAnswerWithExitCodes) {
+    // Product running: refused with 6 and no message in either mode.
+    for (const char* mode : {"/SILENT", "/verysilent"}) {
+        SCOPED_TRACE(mode);
+        Process product(KARVELO_PRODUCT_EXE);
+        ASSERT_TRUE(guitest::WaitFor([] {
+            ui::UniqueKernelHandle m(::OpenMutexA(SYNCHRONIZE, FALSE, "KarveloZQW"));
+            return static_cast<bool>(m);
+        }));
+        const auto before = state_of_disk();
+        Process uninstaller(folder + "unin00000.exe", temp.path(), mode);
+        EXPECT_EQ(waitForExitShowingNothing(uninstaller), 6);
+        EXPECT_EQ(state_of_disk(), before);
+    }
+    // A switch we don't know: 1, nothing touched.
+    {
+        const auto before = state_of_disk();
+        Process uninstaller(folder + "unin00000.exe", temp.path(), "/VERYSILENT /NORESTART");
+        EXPECT_EQ(waitForExitShowingNothing(uninstaller), 1);
+        EXPECT_EQ(state_of_disk(), before);
+    }
+    // /SILENT: the window and no question or closing message.
+    Process uninstaller(folder + "unin00000.exe", temp.path(), "/Silent");
+    EXPECT_NE(waitForWindowOf(uninstaller), nullptr);
+    bool boxShown = false;
+    guitest::WaitFor([&] {
+        boxShown = boxShown || findTopOf(uninstaller.id(), "#32770");
+        return !uninstaller.running();
+    });
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(uninstaller.waitForExit(), 0);
+    EXPECT_TRUE(guitest::WaitFor([&] { return !folderExists(folder) && helperCopies().empty(); }));
+    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey));
 }
 
 TEST_F(InstalledProduct, RefusalsEndTheProgramWithNothingTouched) {
@@ -274,11 +394,12 @@ TEST_F(InstalledProduct, RefusalsEndTheProgramWithNothingTouched) {
         bool productRunning;
         int answer;
         std::string_view message;  // empty: none after the confirmation
+        long exitCode;
     };
     const Case cases[] = {
-        {"answer No", false, false, IDNO, {}},
-        {"no Uninstall.txt", true, false, IDYES, uninstall::kLogErrorText},
-        {"Karvelo.exe running", false, true, IDYES, uninstall::kRunningText},
+        {"answer No", false, false, IDNO, {}, 2},
+        {"no Uninstall.txt", true, false, IDYES, uninstall::kLogErrorText, 7},
+        {"Karvelo.exe running", false, true, IDYES, uninstall::kRunningText, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +423,7 @@ TEST_F(InstalledProduct, RefusalsEndTheProgramWithNothingTouched) {
             expectInform(refusal, c.message);
             ASSERT_TRUE(guitest::AnswerMessageBox(refusal, IDOK));
         }
-        EXPECT_EQ(uninstaller.waitForExit(), 0);
+        EXPECT_EQ(uninstaller.waitForExit(), c.exitCode);
         EXPECT_EQ(state_of_disk(), before);
         if (c.removeLog) writeText(folder + "Uninstall.txt", log);
     }
@@ -321,7 +442,7 @@ TEST_F(InstalledProduct, SecondUninstallerIsRefusedWhileTheFirstCarriesOn) {
     MessageBoxSeen refusal = waitForBoxOf(second);
     expectInform(refusal, uninstall::kRunningText);
     ASSERT_TRUE(guitest::AnswerMessageBox(refusal, IDOK));
-    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_EQ(second.waitForExit(), 6);
 
     MessageBoxSeen done = waitForBoxOf(first);
     expectClosing(done);
@@ -348,7 +469,7 @@ TEST_F(InstalledProduct, ClosingBeforeTheRunStartsRemovesNothing) {
         HWND window = waitForWindowOf(uninstaller);
         ASSERT_NE(window, nullptr);
         c.close(window);
-        EXPECT_EQ(uninstaller.waitForExit(), 0);
+        EXPECT_EQ(uninstaller.waitForExit(), 2);
         EXPECT_EQ(state_of_disk(), before);
     }
 }
@@ -395,18 +516,82 @@ TEST_F(UninstallerFolder, ProtectedAndHeldFilesStayIntact) {
     Process p(folder + "unin00000.exe", temp.path());
     MessageBoxSeen done;
     ASSERT_NE(runUntilClosingMessage(p, done), nullptr);
-    expectClosing(done);
+    // Each of them is named, and the folder that still holds them.
+    expectLeftovers(done, {readOnly, hidden, held, noDelete, folder});
     ASSERT_TRUE(guitest::AnswerMessageBox(done, IDOK));
-    EXPECT_EQ(p.waitForExit(), 0);
+    EXPECT_EQ(p.waitForExit(), 8);
     noDeleteHandle.reset();
     heldHandle.reset();
 
     for (const auto& f : {readOnly, hidden, held}) EXPECT_EQ(readFile(f), "content") << f;
     EXPECT_EQ(readFile(noDelete), "");  // emptied, but another program kept it from going
     EXPECT_FALSE(fileExists(plain));
-    EXPECT_FALSE(fileExists(folder + "Uninstall.txt"));
+    EXPECT_TRUE(fileExists(folder + "Uninstall.txt")) << "kept for another run";
     EXPECT_FALSE(folderExists(folder + "gone"));
     EXPECT_TRUE(fileExists(folder + "unin00000.exe"));
+}
+
+TEST_F(UninstallerFolder, LinesOutsideSetupsFoldersAndGarbageAreRefusedAndNamed) {
+    const std::string documents = temp.path() + "\\Documents";
+    ASSERT_TRUE(::CreateDirectoryA(documents.c_str(), nullptr));
+    const std::string thesis = documents + "\\thesis.doc";
+    writeText(thesis, "years of work");
+    writeText(folder + "Karvelo.exe", "MZ");
+    writeLog({"Karvelo Uninstall", folder + "Karvelo.exe", thesis, "<SDIR>" + documents + "\\", "garbage \x01 line",
+              folder + "Uninstall.txt", "<SDIR>" + folder});
+    Process p(folder + "unin00000.exe", temp.path());
+    MessageBoxSeen done;
+    ASSERT_NE(runUntilClosingMessage(p, done), nullptr);
+    expectLeftovers(done, {thesis, "<SDIR>" + documents + "\\", "garbage ? line"});
+    ASSERT_TRUE(guitest::AnswerMessageBox(done, IDOK));
+    EXPECT_EQ(p.waitForExit(), 8);
+    EXPECT_EQ(readFile(thesis), "years of work");
+    EXPECT_FALSE(fileExists(folder + "Karvelo.exe"));
+}
+
+TEST_F(UninstallerFolder, RegistryValuesAreGivenBackUnlessChangedSince) {
+    using karvelo::RegistryValue;
+    karvelo::Win32RegistryAccess reg;
+    const auto cr = karvelo::RegistryRoot::ClassesRoot;
+    const auto cu = karvelo::RegistryRoot::CurrentUser;
+    removeInstallRegistry();
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "OtherApp.Document");
+    // Another program's association for .pdfl, and a NoDrives of the user's own.
+    reg.writeValue(cr, ".pdfl", "", RegistryValue::text("OtherApp.Document"));
+    reg.writeValue(cr, "OtherApp.Document\\shell\\open\\command", "", RegistryValue::text("other.exe \"%1\""));
+    reg.writeValue(cu, std::string(karvelo::kExplorerPolicyKeyPath), "NoDrives", RegistryValue::dword(4));
+    // What setup does: keep a record of each value, then write it.
+    auto setupWrite = [&](karvelo::RegistryRoot root, const std::string& key, const std::string& name,
+                          const RegistryValue& value) {
+        karvelo::appendRestoreRecord(reg, karvelo::recordBeforeWrite(reg, root, key, name, value));
+        reg.writeValue(root, key, name, value);
+    };
+    setupWrite(cu, std::string(karvelo::kExplorerPolicyKeyPath), "NoDrives", RegistryValue::dword(0x03C00000));
+    for (const karvelo::FileType& t : karvelo::fileTypes()) {
+        if (std::string(t.extension) != ".pdfl" && std::string(t.extension) != ".pdfe") continue;
+        const std::string type = t.typeKey;
+        setupWrite(cr, t.extension, "", RegistryValue::text(type));
+        setupWrite(cr, type + "\\shell\\open\\command", "", RegistryValue::text("\"" + folder + "Karvelo.exe\" \"%1\""));
+        setupWrite(cr, type, "", RegistryValue::text(t.description));
+        setupWrite(cr, type + "\\DefaultIcon", "", RegistryValue::text(folder + "Fileoperation.DLL,5"));
+    }
+    // After the install the user points .pdfe elsewhere.
+    reg.writeValue(cr, ".pdfe", "", RegistryValue::text("Mine.pdfe"));
+    writeLog({"Karvelo Uninstall", folder + "Uninstall.txt"});
+
+    Process p(folder + "unin00000.exe", temp.path(), "/VERYSILENT");
+    EXPECT_EQ(waitForExitShowingNothing(p), 0);
+
+    EXPECT_EQ(reg.readValue(cr, ".pdfl", ""), RegistryValue::text("OtherApp.Document"));
+    EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, "Locked_PDF_File"));
+    EXPECT_EQ(reg.readValue(cr, ".pdfe", ""), RegistryValue::text("Mine.pdfe"));
+    EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, "Encrypted_PDF_File"));
+    EXPECT_EQ(reg.readValue(cu, std::string(karvelo::kExplorerPolicyKeyPath), "NoDrives"), RegistryValue::dword(4));
+    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey)) << "the records go with the entry";
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, ".pdfl");
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, ".pdfe");
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "OtherApp.Document");
+    ::RegDeleteKeyValueA(HKEY_CURRENT_USER, std::string(karvelo::kExplorerPolicyKeyPath).c_str(), "NoDrives");
 }
 
 TEST_F(UninstallerFolder, WindowMatchesItsLayout) {

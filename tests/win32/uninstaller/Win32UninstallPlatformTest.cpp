@@ -7,7 +7,9 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 using namespace uninstall;
 using setup::testing::fileExists;
@@ -203,4 +205,103 @@ TEST(Win32UninstallPlatform, PumpEventsDispatchesPendingMessages) {
     p.pumpEvents();
     EXPECT_EQ(::GetWindowLongPtrA(w, GWLP_USERDATA), 3);
     ::DestroyWindow(w);
+}
+
+namespace {
+
+// Holds a file open without sharing from another thread until released or until the
+// hold time has passed; the hold starts before the constructor returns.
+class FileHolder {
+public:
+    FileHolder(const std::string& path, DWORD holdMs) {
+        handle_.reset(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        release_.reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        thread_ = std::thread([this, holdMs] {
+            ::WaitForSingleObject(release_.get(), holdMs);
+            handle_.reset();
+        });
+    }
+    ~FileHolder() {
+        ::SetEvent(release_.get());
+        thread_.join();
+    }
+    bool holding() const { return static_cast<bool>(handle_); }
+
+private:
+    ui::UniqueFile handle_;
+    ui::UniqueKernelHandle release_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST(Win32UninstallPlatform, DeletesWaitForAFileHeldBrieflyAndGiveUpOnOneHeldForGood) {
+    TempFolder dir("kvpretry");
+    Win32UninstallPlatform p;
+    struct Case {
+        const char* name;
+        DWORD holdMs;
+        bool goes;
+    };
+    const Case cases[] = {{"held 300 ms", 300, true}, {"held for good", INFINITE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string emptied = folderOf(dir) + "emptied.dat", deleted = folderOf(dir) + "deleted.dat";
+        writeFile(emptied, "content");
+        writeFile(deleted, "content");
+        {
+            FileHolder holdEmptied(emptied, c.holdMs);
+            ASSERT_TRUE(holdEmptied.holding());
+            if (c.goes) {
+                EXPECT_NO_THROW(p.emptyFile(emptied));
+                EXPECT_EQ(readFile(emptied), "");
+            } else {
+                EXPECT_THROW(p.emptyFile(emptied), std::runtime_error);
+            }
+        }
+        {
+            FileHolder holdDeleted(deleted, c.holdMs);
+            ASSERT_TRUE(holdDeleted.holding());
+            p.deleteFile(deleted);
+            EXPECT_EQ(p.fileExists(deleted), !c.goes);
+        }
+        EXPECT_EQ(readFile(emptied), c.goes ? "" : "content");
+        ::DeleteFileA(emptied.c_str());
+        ::DeleteFileA(deleted.c_str());
+    }
+}
+
+TEST(Win32UninstallPlatform, TellsFilesFromFoldersAndKnowsSetupsFolders) {
+    TempFolder dir("kvpexist");
+    Win32UninstallPlatform p;
+    writeFile(folderOf(dir) + "a.txt", "x");
+    EXPECT_TRUE(p.fileExists(folderOf(dir) + "a.txt"));
+    EXPECT_FALSE(p.folderExists(folderOf(dir) + "a.txt"));
+    EXPECT_TRUE(p.folderExists(dir.path()));
+    EXPECT_TRUE(p.folderExists(folderOf(dir)));
+    EXPECT_FALSE(p.fileExists(dir.path()));
+    EXPECT_FALSE(p.fileExists(folderOf(dir) + "b.txt"));
+
+    std::string programs = specialFolder(CSIDL_PROGRAMS);
+    EXPECT_EQ(p.programsFolder(), programs);
+    auto desktops = p.desktopFolders();
+    EXPECT_NE(std::find(desktops.begin(), desktops.end(), specialFolder(CSIDL_DESKTOPDIRECTORY)), desktops.end());
+    // Setup's desktop is the "Shell Folders" value: the uninstaller takes it too.
+    const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    char saved[MAX_PATH] = "";
+    DWORD size = sizeof saved;
+    bool had = ::RegGetValueA(HKEY_CURRENT_USER, key, "Desktop", RRF_RT_REG_SZ, nullptr, saved, &size) == ERROR_SUCCESS;
+    const std::string own = dir.path() + "\\Desk";
+    ::RegSetKeyValueA(HKEY_CURRENT_USER, key, "Desktop", REG_SZ, own.c_str(), static_cast<DWORD>(own.size() + 1));
+    desktops = Win32UninstallPlatform().desktopFolders();
+    if (had) {
+        ::RegSetKeyValueA(HKEY_CURRENT_USER, key, "Desktop", REG_SZ, saved, static_cast<DWORD>(strlen(saved) + 1));
+    } else {
+        ::RegDeleteKeyValueA(HKEY_CURRENT_USER, key, "Desktop");
+    }
+    EXPECT_NE(std::find(desktops.begin(), desktops.end(), own), desktops.end()) << desktops.front();
+    char module[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, module, MAX_PATH);
+    EXPECT_EQ(p.exePath(), module);
+    EXPECT_EQ(p.exeFolder() + std::string(module).substr(std::string(module).rfind('\\') + 1), p.exePath());
 }
