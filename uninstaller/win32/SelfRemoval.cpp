@@ -4,6 +4,7 @@
 // from a file opened for deletion on close whose last handle is its own.
 #include "uninstaller/Uninstaller.h"
 #include "uninstaller/win32/Win32UninstallPlatform.h"
+#include "ui/RetryWhileInUse.h"
 
 #include <string>
 
@@ -79,7 +80,7 @@ int runCleanupHelper(HANDLE uninstallerProcess, HANDLE uninstallerFile, const st
     ::CloseHandle(uninstallerProcess);
     // The image may stay mapped for a moment after the process has ended.
     FILE_DISPOSITION_INFO disposition{TRUE};
-    DWORD error = retryWhileHeld([&]() -> DWORD {
+    DWORD error = ui::RetryWhileInUse([&]() -> DWORD {
         if (::SetFileInformationByHandle(uninstallerFile, FileDispositionInfo, &disposition, sizeof disposition))
             return ERROR_SUCCESS;
         DWORD e = ::GetLastError();
@@ -87,7 +88,7 @@ int runCleanupHelper(HANDLE uninstallerProcess, HANDLE uninstallerFile, const st
     });
     ::CloseHandle(uninstallerFile);
     if (error != ERROR_SUCCESS)
-        retryWhileHeld([&]() -> DWORD {
+        ui::RetryWhileInUse([&]() -> DWORD {
             return ::DeleteFileA(uninstallerPath.c_str()) ? ERROR_SUCCESS : ::GetLastError();
         });
     Win32UninstallPlatform platform;

@@ -1,4 +1,5 @@
 #include "uninstaller/win32/Win32UninstallPlatform.h"
+#include "ui/RetryWhileInUse.h"
 
 #include "uninstaller/UninstallLog.h"
 #include "uninstaller/Uninstaller.h"
@@ -172,7 +173,7 @@ void Win32UninstallPlatform::emptyFile(const std::string& path) {
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
         throw std::runtime_error("I/O error " + std::to_string(ERROR_ACCESS_DENIED));
-    DWORD error = retryWhileHeld([&]() -> DWORD {
+    DWORD error = ui::RetryWhileInUse([&]() -> DWORD {
         ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         return file ? ERROR_SUCCESS : ::GetLastError();
@@ -181,7 +182,7 @@ void Win32UninstallPlatform::emptyFile(const std::string& path) {
 }
 
 void Win32UninstallPlatform::deleteFile(const std::string& path) {
-    retryWhileHeld([&]() -> DWORD { return ::DeleteFileA(path.c_str()) ? ERROR_SUCCESS : ::GetLastError(); });
+    ui::RetryWhileInUse([&]() -> DWORD { return ::DeleteFileA(path.c_str()) ? ERROR_SUCCESS : ::GetLastError(); });
 }
 
 void Win32UninstallPlatform::removeFolder(const std::string& path) { ::RemoveDirectoryA(path.c_str()); }

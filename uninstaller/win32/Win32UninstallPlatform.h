@@ -52,24 +52,6 @@ private:
 // Lower-case comparable form of a folder: long names, no trailing backslash.
 std::string comparableFolder(const std::string& path);
 
-// How long a delete keeps trying while another program holds the file.
-inline constexpr DWORD kHeldFileRetryMs = 2000;
-inline constexpr DWORD kHeldFileRetryStepMs = 50;
-
-// Runs attempt() (which returns a Win32 error code, 0 for success) again while the file
-// is held by another program (sharing or lock violation), up to kHeldFileRetryMs.
-// Returns the last error code.
-template <class Attempt>
-DWORD retryWhileHeld(Attempt attempt) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        DWORD error = attempt();
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return error;
-        if (::GetTickCount() - start >= kHeldFileRetryMs) return error;
-        ::Sleep(kHeldFileRetryStepMs);
-    }
-}
-
 // The command line switch of the helper that removes the uninstaller's own file:
 //   <copy> /CLEANUP=<process handle>,<file handle> "<uninstaller path>"
 // Both handles are inherited: the uninstaller's process (to wait for its end) and its

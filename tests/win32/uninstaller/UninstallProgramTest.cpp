@@ -256,6 +256,7 @@ protected:
         publisher = programs + "\\Halcyra Uninstall Test " + std::to_string(::GetCurrentProcessId());
         state.destinationText = state.confirmedDestination = temp.path() + "\\Halcyra Soft";
         state.startMenuGroup = publisher.substr(programs.size() + 1) + "\\Karvelo";
+        beforeInstall();
         setup::runInstall(state, platform, wizard);
         folder = state.installFolder;
         group = publisher + "\\Karvelo\\";
@@ -269,6 +270,7 @@ protected:
         removeTree(publisher);
         ::DeleteFileA(desktopLink.c_str());
     }
+    virtual void beforeInstall() {}
     std::map<std::string, long> state_of_disk() {
         std::map<std::string, long> files;
         snapshot(temp.path(), files);
@@ -326,6 +328,40 @@ TEST_F(InstalledProduct, CleanRoundTripLeavesNothingOfKarvelo) {
     EXPECT_FALSE(folderExists(publisher));
     EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey));
     EXPECT_TRUE(folderExists(temp.path())) << "the climb stops at folders that hold something";
+    // The file types were made by setup (none were there before): they are gone.
+    for (const karvelo::FileType& t : karvelo::fileTypes()) {
+        EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, t.extension)) << t.extension;
+        EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, t.typeKey)) << t.typeKey;
+    }
+}
+
+// Another program had ".pdfl" before the install.
+class InstalledOverAnotherProgram : public InstalledProduct {
+protected:
+    void beforeInstall() override {
+        reg.writeValue(karvelo::RegistryRoot::ClassesRoot, ".pdfl", "", karvelo::RegistryValue::text("OtherApp.Document"));
+    }
+    void TearDown() override {
+        ::RegDeleteTreeA(HKEY_CLASSES_ROOT, ".pdfl");
+        InstalledProduct::TearDown();
+    }
+    karvelo::Win32RegistryAccess reg;
+};
+
+TEST_F(InstalledOverAnotherProgram, ItsAssociationComesBackAndAValueChangedSinceStays) {
+    const auto cr = karvelo::RegistryRoot::ClassesRoot;
+    ASSERT_EQ(reg.readValue(cr, ".pdfl", ""), karvelo::RegistryValue::text("Locked_PDF_File"));
+    reg.writeValue(cr, "Encrypted_PDF_File\\DefaultIcon", "", karvelo::RegistryValue::text("C:\\icons\\pdf.ico"));
+
+    Process uninstaller(folder + "unin00000.exe", temp.path(), "/VERYSILENT");
+    EXPECT_EQ(waitForExitShowingNothing(uninstaller), 0);
+
+    EXPECT_EQ(reg.readValue(cr, ".pdfl", ""), karvelo::RegistryValue::text("OtherApp.Document"));
+    EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, "Locked_PDF_File"));
+    EXPECT_EQ(reg.readValue(cr, "Encrypted_PDF_File\\DefaultIcon", ""), karvelo::RegistryValue::text("C:\\icons\\pdf.ico"));
+    EXPECT_EQ(reg.readValue(cr, "Encrypted_PDF_File", ""), std::nullopt) << "setup's description still went";
+    EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, ".pdfe"));
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "Encrypted_PDF_File");
 }
 
 TEST_F(InstalledProduct, AHeldFileIsNamedTheEntryStaysAndASecondRunFinishes) {
