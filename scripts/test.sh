@@ -29,3 +29,6 @@ ctest --preset win32
 # The shipped files come out byte for byte the same from a clean build in another folder
 # (one more build of the shipped programs; scripts/reproducible.sh alone makes two).
 bash scripts/reproducible.sh --against build/win32
+
+# Signed with a throw-away certificate, the programs verify and the signed Setup.exe installs.
+bash scripts/check-signing.sh build/win32
