@@ -188,6 +188,12 @@ InstallOutcome runInstall(InstallState& state, SetupPlatform& platform, InstallW
         platform.inform(EmptyDestinationMessage);
         return InstallOutcome::UnusableDestination;
     }
+    // A damaged setup file writes nothing; the user stays on the Ready page.
+    if (!payloadIntact(manifest, platform)) {
+        platform.inform(DamagedSetupMessage);
+        wizard.showPage(PageReady);
+        return InstallOutcome::DamagedSetup;
+    }
     // A running product holds its files: ask before anything is written.
     while (platform.productRunning())
         if (platform.retryOrCancel(ProductRunningMessage) != AnswerRetry) return InstallOutcome::ProductRunning;

@@ -1,6 +1,7 @@
 #include "setup/engine/payload.h"
 
 #include "setup/engine/install_state.h"
+#include "setup/engine/payload_checksum.h"
 #include "setup/engine/setup_platform.h"
 #include "setup/engine/uninstall_log.h"
 
@@ -10,6 +11,22 @@ namespace setup {
 
 std::string payloadResourceName(int index) { return "a" + std::to_string(index); }
 std::string payloadResourceType(int index) { return std::to_string(index) + "a"; }
+
+bool payloadIntact(const PayloadManifest& manifest, SetupPlatform& platform) {
+    try {
+        const std::span<const std::byte> table = platform.readPayload(PayloadChecksumsName, PayloadChecksumsType);
+        if (table.size() != manifest.size() * 8) return false;
+        for (int i = 1; i <= static_cast<int>(manifest.size()); ++i) {
+            std::uint64_t stored = 0;
+            if (!storedChecksum(table, i, stored) ||
+                payloadChecksum(platform.readPayload(payloadResourceName(i), payloadResourceType(i))) != stored)
+                return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
 
 bool extractPayload(InstallState& state, const PayloadManifest& manifest, InstallProgress& progress,
                     SetupPlatform& platform, UninstallLog& log, std::optional<SetupError>* failure) {

@@ -44,6 +44,11 @@ public:
 bool extractPayload(InstallState& state, const PayloadManifest& manifest, InstallProgress& progress,
                     SetupPlatform& platform, UninstallLog& log, std::optional<SetupError>* failure = nullptr);
 
+// Whether every payload of the manifest still has the bytes the build packed, by the
+// checksums stored beside them. A payload or checksum that can't be read counts as
+// damage. Reads only; the install run asks before it writes anything.
+bool payloadIntact(const PayloadManifest& manifest, SetupPlatform& platform);
+
 // Pause after every file, so the progress stays visible.
 inline constexpr int PayloadPauseMilliseconds = 18;
 

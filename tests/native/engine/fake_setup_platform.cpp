@@ -1,6 +1,7 @@
 #include "fake_setup_platform.h"
 
 #include "setup/engine/install_journal.h"
+#include "setup/engine/payload_checksum.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,9 +29,22 @@ const char* rootName(RegistryRoot root) { return root == RegistryRoot::CurrentUs
 
 }  // namespace
 
+namespace {
+std::string payloadKey(int index) { return upper("a" + std::to_string(index)) + "/" + upper(std::to_string(index) + "a"); }
+}  // namespace
+
 void FakeSetupPlatform::setPayload(int index, std::string bytes) {
-    payloads[upper("a" + std::to_string(index)) + "/" + upper(std::to_string(index) + "a")] = std::move(bytes);
+    payloads[payloadKey(index)] = std::move(bytes);
+    // As the build's resource tool does: the checksums follow the payloads.
+    std::vector<std::span<const std::byte>> all;
+    for (int i = 1; payloads.count(payloadKey(i)); ++i)
+        all.push_back(std::as_bytes(std::span(payloads[payloadKey(i)])));
+    const std::vector<std::byte> table = payloadChecksumTable(all);
+    payloads[upper(PayloadChecksumsName) + "/" + upper(PayloadChecksumsType)] =
+        std::string(reinterpret_cast<const char*>(table.data()), table.size());
 }
+
+void FakeSetupPlatform::damagePayload(int index) { payloads.at(payloadKey(index)).back() ^= 0x20; }
 
 bool FakeSetupPlatform::isUserAdmin() {
     calls.push_back("isUserAdmin");

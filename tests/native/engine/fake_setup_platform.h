@@ -60,7 +60,10 @@ public:
     std::function<void()> onPump;   // runs inside pumpEvents, as a click would
     int oleDepth = 0;
 
+    // Sets payload index (from 1) and the checksums beside it.
     void setPayload(int index, std::string bytes);
+    // Flips a bit of the payload's last byte, leaving its checksum as it was.
+    void damagePayload(int index);
 
     bool isUserAdmin() override;
     std::string windowsFolder() override;

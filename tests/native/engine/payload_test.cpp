@@ -1,6 +1,7 @@
 #include "fake_setup_platform.h"
 #include "setup/engine/install_state.h"
 #include "setup/engine/payload.h"
+#include "setup/engine/payload_checksum.h"
 #include "setup/engine/uninstall_log.h"
 #include "setup/payload/payload_manifest.h"
 
@@ -34,6 +35,52 @@ TEST(Payload, ManifestAndResourceNames) {
     EXPECT_EQ(payloadResourceType(1), "1a");
     EXPECT_EQ(payloadResourceName(12), "a12");
     EXPECT_EQ(payloadResourceType(12), "12a");
+}
+
+TEST(PayloadChecksum, IsXxh3Of64BitsStoredLeastSignificantByteFirst) {
+    // Reference values of XXH3-64 with the default secret and seed 0.
+    EXPECT_EQ(payloadChecksum({}), 0x2D06800538D394C2ull);
+    const std::string abc = "abc";
+    EXPECT_EQ(payloadChecksum(std::as_bytes(std::span(abc))), 0x78AF5F94892F3950ull);
+
+    const std::string a = "first", b(5000, 'b');
+    const std::vector<std::byte> table =
+        payloadChecksumTable({std::as_bytes(std::span(a)), std::as_bytes(std::span(b))});
+    ASSERT_EQ(table.size(), 16u);
+    const std::uint64_t sumA = payloadChecksum(std::as_bytes(std::span(a)));
+    EXPECT_EQ(static_cast<std::uint8_t>(table[0]), sumA & 0xFF);
+    EXPECT_EQ(static_cast<std::uint8_t>(table[7]), sumA >> 56);
+    std::uint64_t stored = 0;
+    ASSERT_TRUE(storedChecksum(table, 1, stored));
+    EXPECT_EQ(stored, sumA);
+    ASSERT_TRUE(storedChecksum(table, 2, stored));
+    EXPECT_EQ(stored, payloadChecksum(std::as_bytes(std::span(b))));
+    EXPECT_FALSE(storedChecksum(table, 3, stored));
+    EXPECT_FALSE(storedChecksum(table, 0, stored));
+    EXPECT_FALSE(storedChecksum(std::span(table).first(15), 2, stored));
+}
+
+TEST_F(Extraction, PayloadIntactOnlyWhileEveryPayloadMatchesItsStoredChecksum) {
+    EXPECT_TRUE(payloadIntact(productManifest(), p));
+    EXPECT_TRUE(p.callsStartingWith("writeFile").empty());
+
+    struct Case {
+        const char* what;
+        void (*spoil)(FakeSetupPlatform&);
+    };
+    const Case cases[] = {
+        {"a flipped bit", [](FakeSetupPlatform& f) { f.damagePayload(3); }},
+        {"a missing payload", [](FakeSetupPlatform& f) { f.payloads.erase("A4/4A"); }},
+        {"no checksums", [](FakeSetupPlatform& f) { f.payloads.erase("SUMS/PAYLOADSUMS"); }},
+        {"a short table", [](FakeSetupPlatform& f) { f.payloads["SUMS/PAYLOADSUMS"].pop_back(); }},
+        {"a longer table", [](FakeSetupPlatform& f) { f.payloads["SUMS/PAYLOADSUMS"] += std::string(8, '\0'); }},
+        {"payloads swapped", [](FakeSetupPlatform& f) { std::swap(f.payloads["A1/1A"], f.payloads["A2/2A"]); }},
+    };
+    for (const Case& c : cases) {
+        FakeSetupPlatform spoiled = p;
+        c.spoil(spoiled);
+        EXPECT_FALSE(payloadIntact(productManifest(), spoiled)) << c.what;
+    }
 }
 
 TEST_F(Extraction, WritesEveryPayloadInOrderWithProgressPumpAndPause) {

@@ -1,7 +1,9 @@
-// Benchmark, run by hand: extractPayload from this program's resources against
-// CopyFileA of the same bytes, in the same run. The 18 ms pauses are left out.
+// Benchmark, run by hand: the checksum check and extractPayload from this program's
+// resources against CopyFileA of the same bytes, in the same run. The 18 ms pauses
+// are left out; the check alone is shown too.
 //   bench_extract.exe [rounds]
 #include "setup/engine/install_state.h"
+#include "setup/engine/payload.h"
 #include "setup/engine/uninstall_log.h"
 #include "setup/engine/win32/win32_setup_platform.h"
 #include "win32_test_support.h"
@@ -60,7 +62,7 @@ int main(int argc, char** argv) try {
     for (const std::string& name : manifest) megabytes += static_cast<double>(readFile(source.path() + "\\" + name).size());
     megabytes /= 1024.0 * 1024.0;
 
-    std::vector<double> extractTimes, copyTimes;
+    std::vector<double> extractTimes, checkTimes, copyTimes;
     state.installFolder = extracted.path() + "\\";
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& name : manifest) {
@@ -68,8 +70,11 @@ int main(int argc, char** argv) try {
             ::DeleteFileA((copied.path() + "\\" + name).c_str());
         }
         double start = now();
+        if (!payloadIntact(manifest, platform)) throw std::runtime_error("payload checksum mismatch");
+        const double checked = now();
         if (!extractPayload(state, manifest, progress, platform, log, &failure)) throw *failure;
         extractTimes.push_back(now() - start);
+        checkTimes.push_back(checked - start);
 
         start = now();
         for (const std::string& name : manifest)
@@ -77,10 +82,11 @@ int main(int argc, char** argv) try {
                 throw std::runtime_error("CopyFileA failed");
         copyTimes.push_back(now() - start);
     }
-    const double extract = median(extractTimes), copy = median(copyTimes);
+    const double extract = median(extractTimes), check = median(checkTimes), copy = median(copyTimes);
     std::printf("payload %.0f MB in %zu files, %d rounds (medians)\n", megabytes, manifest.size(), rounds);
-    std::printf("extractPayload: %.1f ms\nCopyFileA:      %.1f ms\nratio:          %.2fx\n", extract * 1000,
-                copy * 1000, extract / copy);
+    std::printf("check + extractPayload: %.1f ms (check %.1f ms, %.2f ms/MB)\nCopyFileA:              %.1f ms\n"
+                "ratio:                  %.2fx\n",
+                extract * 1000, check * 1000, check * 1000 / megabytes, copy * 1000, extract / copy);
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_extract: %s\n", e.what());

@@ -230,6 +230,8 @@ TEST_F(WindowsInstall, ProgramFileHeldForGoodTakesTheFailurePathNamingIt) {
     expectInstalled(fallback + "\\Karvelo\\", false);
 }
 
+TEST_F(WindowsInstall, BuiltPayloadMatchesItsChecksums) { EXPECT_TRUE(payloadIntact(productManifest(), real)); }
+
 // Signals when the write of one file starts, so a test can let go of it afterwards.
 class WriteWatch : public RecordingPlatform {
 public:
