@@ -116,6 +116,7 @@ void Uninstaller::runRemoval(const std::vector<std::string>& lines, UninstallVie
     // back, before anything else changes. A second run finds nothing left to give back.
     karvelo::restoreFromRecords(platform_.registry(), karvelo::readRestoreRecords(platform_.registry()));
     ownProgramListed_ = ownLogListed_ = installFolderListed_ = false;
+    folders_ = {platform_.exeFolder(), platform_.exePath(), platform_.programsFolder(), platform_.desktopFolders()};
     for (int i = 1; i <= count; ++i) {
         // Each entry on its own: a failure drops the rest of that entry and leaves the
         // progress bar where it was; what it left is found below.
@@ -127,15 +128,15 @@ void Uninstaller::runRemoval(const std::vector<std::string>& lines, UninstallVie
     // While anything listed remains, the log, this program and the entry in the list of
     // installed programs stay, so the user can run the uninstall again.
     remaining_ = whatRemains(lines);
-    const std::string log = platform_.exeFolder() + std::string(kLogFileName);
+    const std::string log = folders_.install + std::string(kLogFileName);
     if (remaining_.empty() && ownLogListed_) {
         platform_.deleteFile(log);
         if (platform_.fileExists(log)) remaining_.push_back(log);
         // The log kept the install folder; without a helper to climb after us, climb again.
-        if (!ownProgramListed_ && installFolderListed_) removeFolderClimb(platform_, platform_.exeFolder());
+        if (!ownProgramListed_ && installFolderListed_) removeFolderClimb(platform_, folders_.install);
     }
     if (remaining_.empty() && ownProgramListed_ && !platform_.handOverOwnRemoval())
-        remaining_.push_back(platform_.exePath());
+        remaining_.push_back(folders_.program);
     if (remaining_.empty()) {
         platform_.deleteRegistryTree(RegistryRoot::CurrentUser, std::string(kUninstallKey));
         outcome_ = UninstallOutcome::Removed;
@@ -156,9 +157,9 @@ void Uninstaller::handleEntry(int index, const std::string& line, UninstallView&
     case EntryKind::SetupFolder:
         platform_.pause(kPauseBeforeSetupFolder);
         platform_.pumpEvents();
-        if (sameFolder(entry.path, platform_.exeFolder()) && !platform_.isProtectedFolder(entry.path)) {
+        if (sameFolder(entry.path, folders_.install) && !platform_.isProtectedFolder(entry.path)) {
             installFolderListed_ = true;
-            platform_.removeFolder(platform_.exeFolder() + std::string(kCacheFolderName));
+            platform_.removeFolder(folders_.install + std::string(kCacheFolderName));
         }
         removeSetupFolder(entry.path);
         view.setProgress(index);
@@ -202,22 +203,22 @@ void Uninstaller::removeWorkFolder(const std::string& path) {
 }
 
 bool Uninstaller::isOwnProgram(const std::string& path) {
-    return lower(path) == lower(platform_.exePath());
+    return lower(path) == lower(folders_.program);
 }
 
 bool Uninstaller::isOwnLog(const std::string& path) {
-    return lower(path) == lower(platform_.exeFolder() + std::string(kLogFileName));
+    return lower(path) == lower(folders_.install + std::string(kLogFileName));
 }
 
 bool Uninstaller::isInSetupFolders(const LogEntry& entry) {
-    const std::string install = platform_.exeFolder();
-    const std::string programs = platform_.programsFolder();
+    const std::string& install = folders_.install;
+    const std::string& programs = folders_.programs;
     switch (entry.kind) {
     case EntryKind::File: {
         if (isBelow(entry.path, install)) return true;
         if (!programs.empty() && isBelow(entry.path, programs) && lower(entry.path).ends_with(".lnk")) return true;
         if (lower(nameOf(entry.path)) != lower(std::string(kDesktopLinkName))) return false;
-        const auto desktops = platform_.desktopFolders();
+        const auto& desktops = folders_.desktops;
         return std::any_of(desktops.begin(), desktops.end(), [&](const std::string& d) {
             return !d.empty() && sameFolder(parentOf(entry.path), d);
         });

@@ -96,6 +96,13 @@ private:
     bool ownLogListed_ = false;
     bool installFolderListed_ = false;
     UninstallOutcome outcome_ = UninstallOutcome::Cancelled;
+    // Where setup puts things, asked once per run.
+    struct SetupFolders {
+        std::string install;  // the log's folder, ending in a backslash
+        std::string program;  // this program
+        std::string programs;
+        std::vector<std::string> desktops;
+    } folders_;
     std::vector<std::string> lines_;
     std::vector<std::string> remaining_;
 };
