@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Safe to run again.
+# fonts-wine: Wine's own fonts (Marlett for the title-bar buttons, the metrics of
+# "MS Sans Serif" and Tahoma for the pages), without which texts fall back to wider
+# fonts and are cut at the right edge.
 set -euo pipefail
 
 pkgs=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
       g++-mingw-w64-i686 mingw-w64-i686-dev mingw-w64-tools binutils-mingw-w64-i686
       wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick icoutils librsvg2-bin fp-utils
-      fonts-dejavu-core
+      fonts-dejavu-core fonts-wine
       osslsigncode openssl
       libxxhash-dev clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 

@@ -17,8 +17,8 @@ shots=$build/e2e-screens
 rm -rf "$shots" && mkdir -p "$shots" out/screens
 rm -f out/screens/*.png
 
-# A display of our own for the walk.
-n=$(( 500 + $$ % 400 ))
+# A display of our own for the walk (KARVELO_RUN_DISPLAY=N picks its number).
+n=${KARVELO_RUN_DISPLAY:-$(( 500 + $$ % 400 ))}
 Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
