@@ -167,5 +167,29 @@ TEST(SilentInstall, FailureMovesToTheDocumentsFolderLikeTheWizardButNotAwayFromD
     EXPECT_TRUE(logHas(dirLog, "failed"));
 }
 
+// The /SILENT window's Cancel, seen by the run where it pumps messages.
+class CancellingView : public NoView {
+public:
+    int positions = 0;
+    void setProgressPosition(int) override { ++positions; }
+    bool cancelRequested() const override { return positions >= 2; }
+};
+
+TEST(SilentInstall, CancelTakesEverythingBackAndGivesCodeTwo) {
+    FakeSetupPlatform p;
+    prepare(p, true);
+    const FakeSetupPlatform untouched = p;
+    RunLog log;
+    CancellingView view;
+    EXPECT_EQ(runSilentInstall(parseCommandLine("/SILENT").options, p, view, log), 2);
+    EXPECT_GE(view.positions, 2);
+    EXPECT_EQ(p.files, untouched.files);
+    EXPECT_EQ(p.dirs, untouched.dirs);
+    EXPECT_EQ(p.values, untouched.values);
+    EXPECT_TRUE(p.callsStartingWith("shellOpen").empty());
+    EXPECT_TRUE(logHas(log, "Taken back: file C:\\Program Files\\Halcyra Soft\\Karvelo\\Help.CHM"));
+    EXPECT_EQ(log.lines().back(), "Outcome: cancelled by the user, changes taken back (exit code 2)");
+}
+
 }  // namespace
 }  // namespace setup::testing

@@ -2,6 +2,7 @@
 // is written, what is shown.
 #include "setup/engine/registry_entries.h"
 #include "setup/engine/win32/win32_setup_platform.h"
+#include "setup/main/SilentProgress.h"
 #include "tests/win32/support/ChildProcess.h"
 #include "win32_test_support.h"
 
@@ -122,6 +123,52 @@ TEST_F(SilentSetup, SilentShowsItsProgressWindowAndEndsByItself) {
     EXPECT_TRUE(fileExists(temp.path() + "\\Karvelo\\Karvelo.exe"));
     EXPECT_FALSE(fileExists(desktopLink));
     EXPECT_FALSE(folderExists(menuGroup));
+}
+
+TEST_F(SilentSetup, SilentInstallThenSilentUninstallLeavesNoTrace) {
+    const std::string folder = temp.path() + "\\Karvelo\\";
+    // A policy of the user's own, which the install replaces and the uninstall gives back.
+    const DWORD before = 4;
+    ASSERT_EQ(::RegSetKeyValueA(HKEY_CURRENT_USER, ExplorerPolicyKeyPath, "NoDrives", REG_DWORD, &before, sizeof before),
+              ERROR_SUCCESS);
+    ASSERT_EQ(run("/VERYSILENT /NOLAUNCH \"/DIR=" + temp.path() + "\""), 0);
+    EXPECT_EQ(readRegistryValue(HKEY_CURRENT_USER, ExplorerPolicyKeyPath, "NoDrives")->number, NoDrivesValue);
+    ASSERT_TRUE(registryKeyExists(HKEY_CLASSES_ROOT, ".docl"));
+    ASSERT_TRUE(fileExists(desktopLink));
+
+    guitest::ChildProcess uninstall(folder + "unin00000.exe", "/VERYSILENT");
+    EXPECT_EQ(uninstall.WaitForExit(), 0);
+    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, UninstallKeyPath));
+    const auto noDrives = readRegistryValue(HKEY_CURRENT_USER, ExplorerPolicyKeyPath, "NoDrives");
+    ASSERT_TRUE(noDrives);
+    EXPECT_EQ(noDrives->number, before);
+    for (const RegistryWrite& w : administratorWrites(folder))
+        if (w.root == RegistryRoot::ClassesRoot) EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, w.keyPath)) << w.keyPath;
+    EXPECT_FALSE(fileExists(desktopLink));
+    EXPECT_FALSE(folderExists(menuGroup));
+    for (const char* f : {"Karvelo.exe", "Help.CHM", "Fileoperation.DLL", "Uninstall.txt", "Data", "Cache"})
+        EXPECT_FALSE(fileExists(folder + f) || folderExists(folder + f)) << f;
+}
+
+// Cancel and the close box of the /SILENT window ask the run to stop; it sees that
+// where it pumps messages.
+TEST(SilentProgressWindow, CancelAndCloseBoxAskTheRunToStop) {
+    for (bool closeBox : {false, true}) {
+        SilentProgress window;
+        window.Show();
+        window.setProgressRange(1, 4);
+        window.setProgressPosition(2);
+        window.setCurrentFileLine("C:\\Apps\\Karvelo\\Help.CHM");
+        EXPECT_EQ(window.Label2.Text(), "C:\\Apps\\Karvelo\\Help.CHM");
+        EXPECT_EQ(::SendMessageA(window.ProgressBar1.Handle(), PBM_GETPOS, 0, 0), 2);
+        EXPECT_FALSE(window.cancelRequested());
+        if (closeBox)
+            ::SendMessageA(window.Handle(), WM_CLOSE, 0, 0);
+        else
+            ::SendMessageA(window.Button1.Handle(), BM_CLICK, 0, 0);
+        EXPECT_TRUE(window.cancelRequested());
+        EXPECT_TRUE(::IsWindowVisible(window.Handle())) << "stays until the run has taken back its writes";
+    }
 }
 
 }  // namespace
