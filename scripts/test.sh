@@ -22,6 +22,9 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 
+# Every reader of bytes from outside under the fuzzer, 30 seconds each.
+bash scripts/fuzz.sh 30
+
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 ctest --preset win32

@@ -2,6 +2,7 @@
 
 #include "shellpicker/PTDialogs.rh"
 #include "shellpicker/UPTShellUtils.h"
+#include "shellpicker/core/FormState.h"
 
 #include <cctype>
 #include <stdexcept>
@@ -43,31 +44,15 @@ std::string TPTDialog::ClassName() const {
     return last.empty() ? typeid(*this).name() : last;
 }
 
-namespace {
-std::int32_t getInt32(const std::uint8_t* b) {
-    return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
-                                     std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
-}
-void putInt32(std::uint8_t* b, std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-}  // namespace
-
 void TPTDialog::ReadFormState(std::span<const std::uint8_t> rec) {
-    if (rec.size() < FormStateSize) throw std::runtime_error("Stream read error");
-    if (rec[8] > wsMaximized) throw std::runtime_error("Invalid property value");
-    FormWidth = getInt32(rec.data());
-    FormHeight = getInt32(rec.data() + 4);
-    FormWindowState = static_cast<TWindowState>(rec[8]);
+    const core::FormStateRecord state = core::readFormState(rec);
+    FormWidth = state.width;
+    FormHeight = state.height;
+    FormWindowState = static_cast<TWindowState>(state.windowState);
 }
 
 std::array<std::uint8_t, TPTDialog::FormStateSize> TPTDialog::WriteFormState() const {
-    std::array<std::uint8_t, FormStateSize> rec{};
-    putInt32(rec.data(), FormWidth);
-    putInt32(rec.data() + 4, FormHeight);
-    rec[8] = static_cast<std::uint8_t>(FormWindowState);
-    return rec;
+    return core::writeFormState({FormWidth, FormHeight, static_cast<std::uint8_t>(FormWindowState)});
 }
 
 int ScreenBitsPerPixel() {

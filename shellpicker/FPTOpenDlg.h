@@ -37,7 +37,7 @@ public:
 
     // The 9-byte form-state record: width, height (little-endian int32), state.
     // Byte buffers rather than streams: the stream library would triple the setup's size.
-    static constexpr std::size_t FormStateSize = 9;
+    static constexpr std::size_t FormStateSize = 9;  // core::FormStateSize
     void ReadFormState(std::span<const std::uint8_t> rec);
     std::array<std::uint8_t, FormStateSize> WriteFormState() const;
 

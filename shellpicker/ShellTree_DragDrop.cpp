@@ -5,6 +5,7 @@
 #include "shellpicker/DragDropObjects.h"
 #include "shellpicker/ShellErrors.h"
 #include "shellpicker/ShellUnit.h"
+#include "shellpicker/core/IdListArrayBlock.h"
 #include "ui/Guards.h"
 
 #include <shlobj.h>
@@ -122,29 +123,14 @@ DWORD TPTCustomShellTree::EffectsOfData(IDataObject* data) {
     HGLOBAL h = medium.get().hGlobal;
     const SIZE_T size = ::GlobalSize(h);
     ui::GlobalLock<BYTE> lock(h);
-    if (!lock || size < sizeof(UINT) * 2) return kAllEffects;
-    const BYTE* base = lock.get();
-    UINT count;
-    std::memcpy(&count, base, sizeof count);
-    if (count == 0 || (size - 4) / 4 < count + 1) return kAllEffects;
-    // The block comes from another program: each list must lie inside it,
-    // terminator included.
-    auto at = [&](UINT i) -> LPCITEMIDLIST {
-        UINT offset;
-        std::memcpy(&offset, base + 4 + 4 * i, sizeof offset);
-        for (SIZE_T pos = offset; pos <= size - 2 && pos >= offset;) {
-            USHORT cb;
-            std::memcpy(&cb, base + pos, sizeof cb);
-            if (cb == 0) return reinterpret_cast<LPCITEMIDLIST>(base + offset);
-            if (cb < 2) return nullptr;
-            pos += cb;
-        }
-        return nullptr;
-    };
-    LPCITEMIDLIST parent = at(0);
+    if (!lock) return kAllEffects;
+    // The block comes from another program: each list must lie inside it.
+    const std::vector<const core::Byte*> lists = core::idListArrayLists(lock.get(), size);
+    if (lists.empty()) return kAllEffects;
+    LPCITEMIDLIST parent = reinterpret_cast<LPCITEMIDLIST>(lists[0]);
     std::vector<LPCITEMIDLIST> items;
-    for (UINT i = 1; i <= count; ++i) items.push_back(at(i));
-    if (!parent || std::find(items.begin(), items.end(), nullptr) != items.end()) return kAllEffects;
+    for (std::size_t i = 1; i < lists.size(); ++i) items.push_back(reinterpret_cast<LPCITEMIDLIST>(lists[i]));
+    const UINT count = static_cast<UINT>(items.size());
     ComPtr<IShellFolder> folder;
     if (FAILED(BindToFolder(parent, folder))) return kAllEffects;
     SFGAOF attrs = kAllEffects;
