@@ -23,6 +23,16 @@ std::string tempCopyPath() {
 
 std::string parentFolder(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }
 
+// Whether the handle is open on the file at path (same volume, same file index).
+bool isFileAt(HANDLE file, const std::string& path) {
+    ui::UniqueFile byPath(::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    return byPath && ::GetFileInformationByHandle(file, &a) && ::GetFileInformationByHandle(byPath.get(), &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
 }  // namespace
 
 bool Win32UninstallPlatform::handOverOwnRemoval() {
@@ -76,7 +86,10 @@ bool Win32UninstallPlatform::handOverOwnRemoval() {
 }
 
 int runCleanupHelper(HANDLE uninstallerProcess, HANDLE uninstallerFile, const std::string& uninstallerPath) {
-    ::WaitForSingleObject(uninstallerProcess, INFINITE);
+    // Only what the uninstaller handed over: its own process, and a handle on the very
+    // file the command line names. A command line made up by hand removes nothing.
+    if (!isFileAt(uninstallerFile, uninstallerPath) || ::WaitForSingleObject(uninstallerProcess, INFINITE) != WAIT_OBJECT_0)
+        return 1;
     ::CloseHandle(uninstallerProcess);
     // The image may stay mapped for a moment after the process has ended.
     FILE_DISPOSITION_INFO disposition{TRUE};

@@ -585,6 +585,19 @@ TEST_F(UninstallerFolder, LinesOutsideSetupsFoldersAndGarbageAreRefusedAndNamed)
     EXPECT_FALSE(fileExists(folder + "Karvelo.exe"));
 }
 
+TEST_F(UninstallerFolder, AHelperCommandLineMadeUpByHandRemovesNothing) {
+    const std::string victim = temp.path() + "\\Documents\\thesis.doc";
+    ASSERT_TRUE(::CreateDirectoryA((temp.path() + "\\Documents").c_str(), nullptr));
+    writeText(victim, "years of work");
+    for (const char* handles : {"4,8", "12,16", "0,0", "999999,999999"}) {
+        SCOPED_TRACE(handles);
+        Process p(folder + "unin00000.exe", temp.path(),
+                  std::string(uninstall::kCleanupSwitch) + handles + " \"" + victim + "\"");
+        EXPECT_EQ(waitForExitShowingNothing(p), 1);
+        EXPECT_EQ(readFile(victim), "years of work");
+    }
+}
+
 TEST_F(UninstallerFolder, RegistryValuesAreGivenBackUnlessChangedSince) {
     using karvelo::RegistryValue;
     karvelo::Win32RegistryAccess reg;
