@@ -13,6 +13,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -271,6 +272,28 @@ protected:
         ::DeleteFileA(desktopLink.c_str());
     }
     virtual void beforeInstall() {}
+    // The user uninstalls and answers every box: nothing of Karvelo stays.
+    void uninstallLeavesNothingOfKarvelo() {
+        Process uninstaller(folder + "unin00000.exe", temp.path());
+        ASSERT_TRUE(guitest::AnswerMessageBox(waitForBoxOf(uninstaller), IDYES));
+        MessageBoxSeen done = waitForBoxOf(uninstaller);
+        expectClosing(done);
+        ASSERT_TRUE(guitest::AnswerMessageBox(done, IDOK));
+        EXPECT_EQ(uninstaller.waitForExit(), 0);
+
+        const std::string publisherFolder = temp.path() + "\\Halcyra Soft";
+        EXPECT_TRUE(guitest::WaitFor([&] { return !folderExists(publisherFolder) && helperCopies().empty(); }))
+            << "left: " << (folderExists(folder) ? folder : publisherFolder);
+        EXPECT_FALSE(fileExists(desktopLink));
+        EXPECT_FALSE(folderExists(publisher));
+        EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey));
+        EXPECT_TRUE(folderExists(temp.path())) << "the climb stops at folders that hold something";
+        // The file types were made by setup (none were there before): they are gone.
+        for (const karvelo::FileType& t : karvelo::fileTypes()) {
+            EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, t.extension)) << t.extension;
+            EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, t.typeKey)) << t.typeKey;
+        }
+    }
     std::map<std::string, long> state_of_disk() {
         std::map<std::string, long> files;
         snapshot(temp.path(), files);
@@ -313,27 +336,26 @@ TEST_F(InstalledProduct, RoundTripRemovesWhatSetupLoggedAndKeepsWhatItMust) {
     EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey));
 }
 
-TEST_F(InstalledProduct, CleanRoundTripLeavesNothingOfKarvelo) {
-    Process uninstaller(folder + "unin00000.exe", temp.path());
-    ASSERT_TRUE(guitest::AnswerMessageBox(waitForBoxOf(uninstaller), IDYES));
-    MessageBoxSeen done = waitForBoxOf(uninstaller);
-    expectClosing(done);
-    ASSERT_TRUE(guitest::AnswerMessageBox(done, IDOK));
-    EXPECT_EQ(uninstaller.waitForExit(), 0);
+TEST_F(InstalledProduct, CleanRoundTripLeavesNothingOfKarvelo) { uninstallLeavesNothingOfKarvelo(); }
 
-    const std::string publisherFolder = temp.path() + "\\Halcyra Soft";
-    EXPECT_TRUE(guitest::WaitFor([&] { return !folderExists(publisherFolder) && helperCopies().empty(); }))
-        << "left: " << (folderExists(folder) ? folder : publisherFolder);
-    EXPECT_FALSE(fileExists(desktopLink));
-    EXPECT_FALSE(folderExists(publisher));
-    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey));
-    EXPECT_TRUE(folderExists(temp.path())) << "the climb stops at folders that hold something";
-    // The file types were made by setup (none were there before): they are gone.
-    for (const karvelo::FileType& t : karvelo::fileTypes()) {
-        EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, t.extension)) << t.extension;
-        EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, t.typeKey)) << t.typeKey;
+// The folders as a user types them: forward slashes, doubled separators, a trailing
+// blank, a nested group with a slash. Setup takes them in their clean form.
+class InstalledFromTypedPaths : public InstalledProduct {
+protected:
+    void beforeInstall() override {
+        std::string typed = temp.path() + "//Halcyra Soft ";
+        std::replace(typed.begin(), typed.end(), '\\', '/');
+        const karvelo::CleanPath destination = setup::checkDestination(typed, platform);
+        ASSERT_TRUE(destination.usable()) << typed;
+        const std::string typedGroup = publisher.substr(programs.size() + 1) + "/Karvelo";
+        const karvelo::CleanPath clean = setup::checkStartMenuGroup(typedGroup, platform);
+        ASSERT_TRUE(clean.usable()) << typedGroup;
+        state.destinationText = state.confirmedDestination = destination.path;
+        state.startMenuGroup = clean.path;
     }
-}
+};
+
+TEST_F(InstalledFromTypedPaths, RoundTripLeavesNothingOfKarvelo) { uninstallLeavesNothingOfKarvelo(); }
 
 // Another program had ".pdfl" before the install.
 class InstalledOverAnotherProgram : public InstalledProduct {
