@@ -95,6 +95,9 @@ LRESULT CALLBACK KarveloWindow::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
     } catch (const std::exception& e) {
         ::MessageBoxA(hwnd, e.what(), "Karvelo", MB_OK | MB_ICONERROR);
         return 0;
+    } catch (...) {
+        ::MessageBoxA(hwnd, "Unknown error", "Karvelo", MB_OK | MB_ICONERROR);
+        return 0;
     }
 }
 

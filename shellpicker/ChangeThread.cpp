@@ -1,6 +1,7 @@
 #include "shellpicker/ChangeThread.h"
 
 #include "shellpicker/ShellErrors.h"
+#include "ui/Application.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -28,6 +29,8 @@ TChangeHandlerThread::~TChangeHandlerThread() {
     // handles collected and closed, so it never waits on a closed handle.
     Terminate();
     WaitFor();
+    // What ended the worker early is not lost with it.
+    if (std::exception_ptr failure = FatalException()) ui::Application().HandleException(failure);
     std::vector<ui::UniqueChangeNotification> watches;
     for (HANDLE h : slots_)
         if (h != INVALID_HANDLE_VALUE) watches.emplace_back(h);

@@ -60,7 +60,7 @@ bool TPTDeviceChangeHandler::windowProc(ui::TMessage& m) {
     for (const TPTDeviceChangeEvent& l : calls) {
         try {
             l.Code(l.Object, this, message);
-        } catch (const std::exception&) {
+        } catch (...) {
             ui::Application().HandleException(std::current_exception());
         }
     }

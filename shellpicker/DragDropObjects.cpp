@@ -2,6 +2,7 @@
 
 #include "shellpicker/ShellTreeData.h"
 #include "shellpicker/ShellUnit.h"
+#include "ui/Win32.h"
 
 #include <shlobj.h>
 
@@ -34,6 +35,8 @@ void TPTFormatEtcList::AddFormats(std::initializer_list<CLIPFORMAT> formats) {
 }
 
 void TPTFormatEtcList::Add(const FORMATETC& format) {
+    // Room first: the copied target device is owned by the list only once it is in.
+    items_.reserve(items_.size() + 1);
     FORMATETC f = format;
     f.ptd = copyTargetDevice(format.ptd);
     items_.push_back(f);
@@ -59,13 +62,7 @@ void TPTFormatEtcList::Clear() noexcept {
 
 TPTFormatEtcList_IEnumFormatEtc::TPTFormatEtcList_IEnumFormatEtc(IUnknown* owner, const TPTFormatEtcList& list,
                                                                  ULONG position)
-    : TPTComObject(IID_IEnumFORMATETC), owner_(owner), list_(list), position_(position) {
-    if (owner_) owner_->AddRef();
-}
-
-TPTFormatEtcList_IEnumFormatEtc::~TPTFormatEtcList_IEnumFormatEtc() {
-    if (owner_) owner_->Release();
-}
+    : owner_(owner), list_(list), position_(position) {}
 
 HRESULT TPTFormatEtcList_IEnumFormatEtc::Next(ULONG count, FORMATETC* records, ULONG* fetched) {
     if (!records) return E_POINTER;
@@ -77,7 +74,7 @@ HRESULT TPTFormatEtcList_IEnumFormatEtc::Next(ULONG count, FORMATETC* records, U
         }
     } catch (...) {
         if (fetched) *fetched = copied;
-        return E_OUTOFMEMORY;
+        return ui::HResultOfCurrentException();
     }
     if (fetched) *fetched = copied;
     return copied == count ? S_OK : S_FALSE;
@@ -102,17 +99,16 @@ HRESULT TPTFormatEtcList_IEnumFormatEtc::Clone(IEnumFORMATETC** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     try {
-        *out = new TPTFormatEtcList_IEnumFormatEtc(owner_, list_, position_);
+        *out = Make<TPTFormatEtcList_IEnumFormatEtc>(owner_.Get(), list_, position_).Detach();
     } catch (...) {
-        return E_OUTOFMEMORY;
+        return ui::HResultOfCurrentException();
     }
-    (*out)->AddRef();
     return S_OK;
 }
 
 // ---- TDropSource_shlvtv ------------------------------------------------------------------
 
-TDropSource_shlvtv::TDropSource_shlvtv(DWORD dragButton) : TPTComObject(IID_IDropSource), button_(dragButton) {}
+TDropSource_shlvtv::TDropSource_shlvtv(DWORD dragButton) : button_(dragButton) {}
 
 HRESULT TDropSource_shlvtv::QueryContinueDrag(BOOL escapePressed, DWORD keyState) {
     constexpr DWORD kButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
@@ -124,7 +120,7 @@ HRESULT TDropSource_shlvtv::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCU
 
 // ---- TDataObject_shtv ----------------------------------------------------------------------
 
-TDataObject_shtv::TDataObject_shtv(TPTCustomShellTree*, ui::TTreeNode* node) : TPTComObject(IID_IDataObject) {
+TDataObject_shtv::TDataObject_shtv(TPTCustomShellTree*, ui::TTreeNode* node) {
     TPTShTreeData* item = TPTShTreeData::Of(node);
     TPTShTreeData* parent = node ? TPTShTreeData::Of(node->Parent()) : nullptr;
     if (!item || !parent) throw std::logic_error("TDataObject_shtv: the item has no parent folder");
@@ -202,11 +198,10 @@ HRESULT TDataObject_shtv::EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) {
     *out = nullptr;
     if (direction != DATADIR_GET) return E_NOTIMPL;
     try {
-        *out = new TPTFormatEtcList_IEnumFormatEtc(this, formats_);
+        *out = Make<TPTFormatEtcList_IEnumFormatEtc>(this, formats_).Detach();
     } catch (...) {
-        return E_OUTOFMEMORY;
+        return ui::HResultOfCurrentException();
     }
-    (*out)->AddRef();
     return S_OK;
 }
 

@@ -37,24 +37,24 @@ private:
     std::vector<FORMATETC> items_;  // target devices owned (task memory)
 };
 
-class TPTFormatEtcList_IEnumFormatEtc : public TPTComObject<IEnumFORMATETC> {
+class TPTFormatEtcList_IEnumFormatEtc
+    : public TPTComObject<TPTFormatEtcList_IEnumFormatEtc, IEnumFORMATETC> {
 public:
     // Keeps `owner` (the object that owns the list) alive while it exists.
     TPTFormatEtcList_IEnumFormatEtc(IUnknown* owner, const TPTFormatEtcList& list, ULONG position = 0);
-    ~TPTFormatEtcList_IEnumFormatEtc() override;
     HRESULT STDMETHODCALLTYPE Next(ULONG count, FORMATETC* records, ULONG* fetched) override;
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override;
     HRESULT STDMETHODCALLTYPE Reset() override;
     HRESULT STDMETHODCALLTYPE Clone(IEnumFORMATETC** out) override;
 
 private:
-    IUnknown* owner_;
+    Microsoft::WRL::ComPtr<IUnknown> owner_;
     const TPTFormatEtcList& list_;
     ULONG position_;
 };
 
 // The drop source of a drag started in a shell control.
-class TDropSource_shlvtv : public TPTComObject<IDropSource> {
+class TDropSource_shlvtv : public TPTComObject<TDropSource_shlvtv, IDropSource> {
 public:
     // MK_LBUTTON, MK_RBUTTON or MK_MBUTTON.
     explicit TDropSource_shlvtv(DWORD dragButton);
@@ -66,7 +66,7 @@ private:
 };
 
 // A dragged tree item: "Shell IDList Array" and a file list (CF_HDROP).
-class TDataObject_shtv : public TPTComObject<IDataObject> {
+class TDataObject_shtv : public TPTComObject<TDataObject_shtv, IDataObject> {
 public:
     // For a node with data whose parent node carries data.
     TDataObject_shtv(TPTCustomShellTree* tree, ui::TTreeNode* node);
@@ -90,7 +90,7 @@ private:
 };
 
 // The tree window's registered drop target: forwards to the tree.
-class TDropTarget_shtv : public TPTComObject<IDropTarget> {
+class TDropTarget_shtv : public TPTComObject<TDropTarget_shtv, IDropTarget> {
 public:
     explicit TDropTarget_shtv(TPTCustomShellTree* tree);
     // The tree is going: later calls answer no effect.

@@ -2,6 +2,7 @@
 
 #include "shellpicker/PTDialogs.rh"
 #include "ui/Application.h"
+#include "ui/Guards.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -59,9 +60,8 @@ void TPTSpeedButton::Paint(HDC dc, const RECT& client) {
         return;
     }
     ui::UniqueDc mem(::CreateCompatibleDC(dc));
-    HGDIOBJ old = ::SelectObject(mem.get(), picture);
+    ui::SelectObjectGuard select(mem.get(), picture);
     ::BitBlt(dc, x, y, 16, 16, mem.get(), 0, 0, SRCCOPY);
-    ::SelectObject(mem.get(), old);
 }
 
 void TPTSpeedButton::WndProc(ui::TMessage& m) {
@@ -314,10 +314,8 @@ void TPTFrmFolderBrowseDlg::DeleteBtnClick() {
 void TPTFrmFolderBrowseDlg::WndProc(ui::TMessage& m) {
     switch (m.Msg) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(Handle(), &ps);
-        StatusTxt.PaintOn(dc);
-        ::EndPaint(Handle(), &ps);
+        ui::PaintDC dc(Handle());
+        StatusTxt.PaintOn(dc.get());
         m.Result = 0;
         return;
     }
@@ -393,11 +391,8 @@ void TPTCustomFolderBrowseDlg::ReadForm(TPTFrmFolderBrowseDlg& form) {
 
 bool TPTCustomFolderBrowseDlg::DoExecute() {
     if (form_) throw std::runtime_error(LoadStr(PTS_FORM_ALREADY_ACTIVE));
-    HourGlass hourglass;
-    struct Forget {
-        std::unique_ptr<TPTFrmFolderBrowseDlg>& form;
-        ~Forget() { form.reset(); }
-    } forget{form_};
+    ui::HourGlass hourglass;
+    ui::ScopeExit forget([this]() noexcept { form_.reset(); });
 
     std::unique_ptr<TPTFrmFolderBrowseDlg> form = CreateForm();
     InitForm(*form);

@@ -3,6 +3,7 @@
 #include "shellpicker/PTDialogs.rh"
 #include "shellpicker/UPTShellUtils.h"
 #include "shellpicker/core/FormState.h"
+#include "ui/Guards.h"
 
 #include <cctype>
 #include <stdexcept>
@@ -16,10 +17,7 @@ TPTDialog::~TPTDialog() = default;
 bool TPTDialog::Execute() {
     if (executing_) throw std::runtime_error(ClassName() + LoadStr(PTS_ALREADY_EXECUTING));
     executing_ = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{executing_};
+    ui::ScopeExit clear([this]() noexcept { executing_ = false; });
     return DoExecute();
 }
 
@@ -56,11 +54,8 @@ std::array<std::uint8_t, TPTDialog::FormStateSize> TPTDialog::WriteFormState() c
 }
 
 int ScreenBitsPerPixel() {
-    struct ScreenDc {
-        HDC dc = ::GetDC(nullptr);
-        ~ScreenDc() { if (dc) ::ReleaseDC(nullptr, dc); }
-    } screen;
-    return screen.dc ? ::GetDeviceCaps(screen.dc, BITSPIXEL) : 0;
+    ui::WindowDC screen(nullptr);
+    return screen ? ::GetDeviceCaps(screen.get(), BITSPIXEL) : 0;
 }
 
 bool IsHighColorDepth(int bitsPerPixel) { return bitsPerPixel < 1 || bitsPerPixel > 8; }

@@ -1,7 +1,7 @@
 #include "shellpicker/IdLists.h"
 
 #include "shellpicker/ShellErrors.h"
-#include "shellpicker/ShellText.h"
+#include "ui/Win32.h"
 
 #include <cstring>
 #include <new>
@@ -100,7 +100,7 @@ HRESULT PathToIdList(const std::string& path, UniqueIdList& list) {
     ComPtr<IShellFolder> desktop;
     HRESULT hr = DesktopFolder(desktop);
     if (FAILED(hr)) return hr;
-    std::wstring w = Widen(path, MAX_PATH);
+    std::wstring w = ui::Widen(path).substr(0, MAX_PATH);
     ULONG eaten = 0;
     return desktop->ParseDisplayName(nullptr, nullptr, w.data(), &eaten, list.put(), nullptr);
 }
@@ -133,7 +133,7 @@ int SpecialFolderOf(LPCITEMIDLIST list) {
 std::string StrRetToString(STRRET& sr, LPCITEMIDLIST item) {
     switch (sr.uType) {
     case STRRET_WSTR: {
-        std::string s = Narrow(sr.pOleStr);
+        std::string s = sr.pOleStr ? ui::Narrow(sr.pOleStr) : std::string();
         ::CoTaskMemFree(sr.pOleStr);
         sr.pOleStr = nullptr;
         return s;

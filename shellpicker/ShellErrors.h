@@ -1,22 +1,14 @@
-// Failures of shell calls.
+// Failures of shell calls: the framework's, under the library's names.
 #pragma once
 
-#include <windows.h>
-
-#include <stdexcept>
-#include <string>
+#include "ui/Application.h"
+#include "ui/Win32.h"
 
 namespace shellpicker {
 
-// A failure of a shell call: the system's text for the code, or "OLE error %.8x".
-class EOleSysError : public std::runtime_error {
-public:
-    explicit EOleSysError(HRESULT hr);
-    HRESULT ErrorCode;
-};
-// Ends an operation without a message (the framework's silent exception).
-struct EAbort {};
-void OleCheck(HRESULT hr);
-std::string SysErrorMessage(DWORD code);
+using ui::EAbort;
+using ui::EOleSysError;
+using ui::OleCheck;
+using ui::SysErrorMessage;
 
 }  // namespace shellpicker

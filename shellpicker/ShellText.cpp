@@ -2,27 +2,15 @@
 
 #include "shellpicker/UPTShellStrings.h"
 
+#include "ui/UniqueHandle.h"
+#include "ui/Win32.h"
+
 #include <stdexcept>
+#include <string_view>
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace shellpicker {
-
-std::string Narrow(const wchar_t* w) {
-    if (!w || !*w) return {};
-    int n = ::WideCharToMultiByte(CP_ACP, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    std::string s(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) ::WideCharToMultiByte(CP_ACP, 0, w, -1, s.data(), n, nullptr, nullptr);
-    return s;
-}
-
-std::wstring Widen(const std::string& s, size_t maxChars) {
-    int n = ::MultiByteToWideChar(CP_ACP, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    if (n) ::MultiByteToWideChar(CP_ACP, 0, s.c_str(), static_cast<int>(s.size()), w.data(), n);
-    if (w.size() > maxChars) w.resize(maxChars);
-    return w;
-}
 
 std::string LoadStr(UINT id) {
     // With a zero buffer size LoadString hands out the resource text itself (UTF-16),
@@ -30,7 +18,7 @@ std::string LoadStr(UINT id) {
     const wchar_t* w = nullptr;
     int n = ::LoadStringW(reinterpret_cast<HINSTANCE>(&__ImageBase), id, reinterpret_cast<LPWSTR>(&w), 0);
     if (n <= 0 || !w) return {};
-    return Narrow(std::wstring(w, static_cast<size_t>(n)).c_str());
+    return ui::Narrow(std::wstring_view(w, static_cast<size_t>(n)));
 }
 
 std::string IncludeTrailingDelimiter(const std::string& s, char delimiter) {
@@ -56,9 +44,8 @@ std::string FormatStrPos(const std::string& templ, const std::vector<std::string
                                    FORMAT_MESSAGE_ALLOCATE_BUFFER,
                                templ.c_str(), 0, 0, reinterpret_cast<char*>(&buf), 0,
                                reinterpret_cast<va_list*>(args.empty() ? nullptr : args.data()));
-    std::string out = n && buf ? std::string(buf, n) : std::string();
-    if (buf) ::LocalFree(buf);
-    return out;
+    ui::UniqueLocalMemory owned(buf);
+    return n && buf ? std::string(buf, n) : std::string();
 }
 
 }  // namespace shellpicker

@@ -1,5 +1,4 @@
-// Texts of the library: its string table, message templates, ANSI/UTF-16 and
-// path delimiters.
+// Texts of the library: its string table, message templates and path delimiters.
 #pragma once
 
 #include <windows.h>
@@ -13,10 +12,5 @@ namespace shellpicker {
 std::string LoadStr(UINT id);
 std::string FormatStrPos(const std::string& templ, const std::vector<std::string>& strings);
 std::string IncludeTrailingDelimiter(const std::string& s, char delimiter);
-
-// Between UTF-16 and the process code page.
-std::string Narrow(const wchar_t* w);
-// At most `maxChars` characters.
-std::wstring Widen(const std::string& s, size_t maxChars);
 
 }  // namespace shellpicker

@@ -9,6 +9,7 @@
 #include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/Guards.h"
+#include "ui/Win32.h"
 
 #include <algorithm>
 #include <array>
@@ -21,22 +22,18 @@ namespace {
 const USHORT kEmptyList = 0;
 LPCITEMIDLIST emptyList() { return reinterpret_cast<LPCITEMIDLIST>(&kEmptyList); }
 
-// Restores the process error mode on every path.
-class ErrorModeGuard {
-public:
-    ErrorModeGuard() noexcept : old_(::SetErrorMode(SEM_FAILCRITICALERRORS)) {}
-    ~ErrorModeGuard() { ::SetErrorMode(old_); }
-private:
-    UINT old_;
-};
+// No "insert a disk" box while a folder of a missing medium is read; the
+// process error mode is put back on every path.
+auto failCriticalErrorsQuietly() {
+    const UINT old = ::SetErrorMode(SEM_FAILCRITICALERRORS);
+    return ui::ScopeExit([old]() noexcept { ::SetErrorMode(old); });
+}
 
-class UpdateGuard {
-public:
-    explicit UpdateGuard(ui::TCustomTreeView& t) : t_(t) { t_.BeginUpdate(); }
-    ~UpdateGuard() { t_.EndUpdate(); }
-private:
-    ui::TCustomTreeView& t_;
-};
+// Redraws the tree once when the scope ends.
+auto updateLock(ui::TCustomTreeView& t) {
+    t.BeginUpdate();
+    return ui::ScopeExit([&t]() noexcept { t.EndUpdate(); });
+}
 
 std::string trimBlanks(const std::string& s) {
     size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
@@ -97,7 +94,7 @@ void TPTCustomShellTree::CreateWnd() {
 
 void TPTCustomShellTree::DestroyWnd() {
     destroying_ = true;
-    UpdateGuard update(*this);
+    auto update = updateLock(*this);
     deleteAllNodes();
     SyncLock lock(*this);
     RevokeDropTarget();
@@ -218,11 +215,8 @@ void TPTCustomShellTree::Fill() {
 
 void TPTCustomShellTree::FillNode(IShellFolder* folder, TTreeNode* node) {
     DoFillStart();
-    struct Complete {
-        TPTCustomShellTree* t;
-        ~Complete() { t->DoFillComplete(); }
-    } complete{this};
-    ErrorModeGuard errorMode;
+    ui::ScopeExit complete([this]() noexcept { DoFillComplete(); });
+    auto errorMode = failCriticalErrorsQuietly();
 
     UniqueIdList parentAbs;
     bool rootMade = false;
@@ -392,7 +386,7 @@ void TPTCustomShellTree::SelectIdList(LPCITEMIDLIST absolute) {
     int b = base.Count(), t = target.Count();
     TTreeNode* node = RootNode();
     {
-        UpdateGuard update(*this);
+        auto update = updateLock(*this);
         if (!node) return;
         if (t == 0) {
             SetSelected(node);
@@ -461,16 +455,13 @@ void TPTCustomShellTree::Refresh() {
     }
     ui::HourGlass wait;
     DoFillStart();
-    struct Complete {
-        TPTCustomShellTree* t;
-        ~Complete() { t->DoFillComplete(); }
-    } complete{this};
+    ui::ScopeExit complete([this]() noexcept { DoFillComplete(); });
     TTreeNode* reselect = nullptr;
     {
         SyncLock lock(*this);
         reselect = Selected();
         SetSelected(nullptr);
-        UpdateGuard update(*this);
+        auto update = updateLock(*this);
         if (TTreeNode* top = TopNode()) resync(top, reselect);
     }
     immediateSync_ = true;
@@ -496,7 +487,7 @@ void TPTCustomShellTree::resync(TTreeNode* node, TTreeNode*& reselect) {
     found.SetOwned(true);
     found.SetCapacity(count);
     {
-        ErrorModeGuard errorMode;
+        auto errorMode = failCriticalErrorsQuietly();
         ComPtr<IEnumIDList> items;
         if (SUCCEEDED(folder->EnumObjects(OwnerWindow(), enumFlags(), items.GetAddressOf())) && items) {
             for (LPITEMIDLIST raw = nullptr; items->Next(1, &raw, nullptr) == S_OK; raw = nullptr) {
@@ -557,9 +548,7 @@ void TPTCustomShellTree::Edit(TTreeNode* node, std::string text) {
         ui::HourGlass wait;
         skipNextNotification_ = true;
         SyncLock lock(*this);
-        std::wstring wide(MAX_PATH + 1, L'\0');
-        int n = ::MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), MAX_PATH);
-        if (n == 0) wide[MAX_PATH] = L'\0';
+        const std::wstring wide = ui::Widen(name).substr(0, MAX_PATH);
         UniqueIdList renamed;
         IShellFolder* parent = d->ParentFolder();
         HRESULT hr = parent ? parent->SetNameOf(OwnerWindow(), d->RelIdList(), wide.c_str(), 32, renamed.put()) : E_FAIL;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shellpicker/ChangeThread.h"
+#include "shellpicker/DragDropObjects.h"
 #include "shellpicker/DeviceChange.h"
 #include "shellpicker/IdLists.h"
 #include "shellpicker/ShellLocator.h"
@@ -22,7 +23,6 @@
 
 namespace shellpicker {
 
-class TDropTarget_shtv;
 
 enum TPTShellTreeOption : unsigned {
     ptstoAutoFill = 0,
@@ -162,7 +162,7 @@ protected:
     void RevokeDropTarget() noexcept;
     // The drag start notification: drags `node` with the left or right button.
     virtual void BeginOleDrag(TTreeNode* node, bool rightButton);
-    virtual IDropSource* CreateDropSource(int button);
+    virtual ComPtr<IDropSource> CreateDropSource(int button);
     // The item's own drop target, or none (overridable for shells without one).
     virtual HRESULT NodeDropTarget(TTreeNode* node, ComPtr<IDropTarget>& target);
     void DragScroll(POINT client);
@@ -235,7 +235,7 @@ private:
     // drag and drop
     void highlight(TTreeNode* node);
     TTreeNode* nodeAtScreen(POINTL pt) const;
-    TDropTarget_shtv* dropTarget_ = nullptr;
+    ComPtr<TDropTarget_shtv> dropTarget_;
     TTreeNode* dropHighlight_ = nullptr;
     TTreeNode* dragSource_ = nullptr;
     ComPtr<IDataObject> dropData_;

@@ -6,6 +6,7 @@
 #include "shellpicker/ShellText.h"
 
 #include "ui/Application.h"
+#include "ui/Guards.h"
 
 #include <dbt.h>
 
@@ -71,10 +72,8 @@ void TPTCustomShellTree::DeviceChanged(TPTDeviceChangeHandler*, ui::TMessage& me
     if (message.WParam != DBT_DEVICEARRIVAL && message.WParam != DBT_DEVICEREMOVECOMPLETE) return;
     if (!Handle()) return;  // nothing shown, nothing to refresh (the next Fill reads the drives anew)
     RevalidateDrives();
-    struct Nesting {
-        Nesting() { ++RevalidateNesting(); }
-        ~Nesting() { --RevalidateNesting(); }
-    } nesting;
+    ++RevalidateNesting();
+    ui::ScopeExit nesting([]() noexcept { --RevalidateNesting(); });
     Refresh();
 }
 

@@ -10,6 +10,7 @@
 #include "shellpicker/ShellVerbs.h"
 #include "shellpicker/SysImageList.h"
 #include "ui/Guards.h"
+#include "ui/Win32.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,15 +31,6 @@ ui::UniqueGdiObject menuFont() {
     if (!::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return {};
     return ui::UniqueGdiObject(::CreateFontIndirectA(&ncm.lfMenuFont));
 }
-
-class SelectFont {
-public:
-    SelectFont(HDC dc, HGDIOBJ font) : dc_(dc), old_(font ? ::SelectObject(dc, font) : nullptr) {}
-    ~SelectFont() { if (old_) ::SelectObject(dc_, old_); }
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
 
 char upper(char c) { return static_cast<char>(reinterpret_cast<UINT_PTR>(::CharUpperA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(c)))))); }
 
@@ -161,13 +153,12 @@ bool TPTCustomShellTree::sendToMenuMessage(ui::TMessage& m) {
         if (mi->CtlType != ODT_MENU || mi->itemData >= 1000 || !entries || mi->itemData >= entries->size()) return false;
         std::string text = SendToCaption((*entries)[mi->itemData].Name);
         ui::UniqueGdiObject font = menuFont();
-        HDC dc = ::GetDC(nullptr);
         SIZE size{};
         {
-            SelectFont select(dc, font.get());
-            ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            ui::WindowDC screen(nullptr);
+            ui::SelectObjectGuard select(screen.get(), font.get());
+            ::GetTextExtentPoint32A(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
         }
-        ::ReleaseDC(nullptr, dc);
         mi->itemWidth = static_cast<UINT>(size.cx + kTextIndent);
         mi->itemHeight = static_cast<UINT>(::GetSystemMetrics(SM_CYMENU) + 2);
         m.Result = TRUE;
@@ -189,7 +180,7 @@ bool TPTCustomShellTree::sendToMenuMessage(ui::TMessage& m) {
         const TPTSendToEntry& e = (*entries)[di->itemData];
         std::string text = SendToCaption(e.Name);
         ui::UniqueGdiObject font = menuFont();
-        SelectFont select(di->hDC, font.get());
+        ui::SelectObjectGuard select(di->hDC, font.get());
         COLORREF oldBack = ::SetBkColor(di->hDC, back), oldFore = ::SetTextColor(di->hDC, fore);
         ::ExtTextOutA(di->hDC, di->rcItem.left + kTextIndent, di->rcItem.top + kTopMargin, ETO_CLIPPED | ETO_OPAQUE,
                       &di->rcItem, text.c_str(), static_cast<UINT>(text.size()), nullptr);
@@ -236,7 +227,7 @@ bool TPTCustomShellTree::sendToMenuMessage(ui::TMessage& m) {
 void TPTCustomShellTree::SendToCommand(TTreeNode* node, int index) {
     std::vector<TPTSendToEntry>* entries = SendToEntries();
     if (!entries || index < 0 || index >= static_cast<int>(entries->size())) return;
-    ComPtr<IDataObject> data(new TDataObject_shtv(this, node));
+    ComPtr<IDataObject> data = Make<TDataObject_shtv>(this, node);
     DropOnSendTo((*entries)[static_cast<size_t>(index)].Name, data.Get());
 }
 
@@ -245,8 +236,7 @@ void TPTCustomShellTree::DropOnSendTo(const std::string& name, IDataObject* data
     OleCheck(::SHGetSpecialFolderLocation(nullptr, CSIDL_SENDTO, sendTo.put()));
     ComPtr<IShellFolder> folder;
     OleCheck(BindToFolder(sendTo.get(), folder));
-    std::wstring wide(MAX_PATH + 1, L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), MAX_PATH);
+    std::wstring wide = ui::Widen(name).substr(0, MAX_PATH);
     UniqueIdList item;
     ULONG eaten = 0;
     OleCheck(folder->ParseDisplayName(nullptr, nullptr, wide.data(), &eaten, item.put(), nullptr));

@@ -7,6 +7,7 @@
 #include "shellpicker/ShellUnit.h"
 #include "shellpicker/core/IdListArrayBlock.h"
 #include "ui/Guards.h"
+#include "ui/Win32.h"
 
 #include <shlobj.h>
 
@@ -41,61 +42,55 @@ FORMATETC hglobalFormat(CLIPFORMAT cf) { return FORMATETC{cf, nullptr, DVASPECT_
 
 // ---- TDropTarget_shtv ------------------------------------------------------------------------
 
-TDropTarget_shtv::TDropTarget_shtv(TPTCustomShellTree* tree) : TPTComObject(IID_IDropTarget), tree_(tree) {}
+TDropTarget_shtv::TDropTarget_shtv(TPTCustomShellTree* tree) : tree_(tree) {}
 
-// Exceptions never leave a COM method: a failing tree answers no effect.
-#define PT_FORWARD(call)                            \
-    try {                                           \
-        if (tree_) return tree_->call;              \
-    } catch (...) {                                 \
-    }                                               \
-    if (effect) *effect = DROPEFFECT_NONE;          \
-    return S_OK
+namespace {
+// Exceptions never leave a COM method: a failing tree answers no effect and
+// the failure's result; a detached one answers no effect.
+template <class Call>
+HRESULT forward(TPTCustomShellTree* tree, DWORD* effect, Call call) noexcept {
+    try {
+        if (tree) return call(*tree);
+        if (effect) *effect = DROPEFFECT_NONE;
+        return S_OK;
+    } catch (...) {
+        if (effect) *effect = DROPEFFECT_NONE;
+        return ui::HResultOfCurrentException();
+    }
+}
+}  // namespace
 
 HRESULT TDropTarget_shtv::DragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
-    PT_FORWARD(DragEnter(data, keyState, pt, effect));
+    return forward(tree_, effect, [&](TPTCustomShellTree& t) { return t.DragEnter(data, keyState, pt, effect); });
 }
 HRESULT TDropTarget_shtv::DragOver(DWORD keyState, POINTL pt, DWORD* effect) {
-    PT_FORWARD(DragOver(keyState, pt, effect));
+    return forward(tree_, effect, [&](TPTCustomShellTree& t) { return t.DragOver(keyState, pt, effect); });
 }
 HRESULT TDropTarget_shtv::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
-    PT_FORWARD(Drop(data, keyState, pt, effect));
+    return forward(tree_, effect, [&](TPTCustomShellTree& t) { return t.Drop(data, keyState, pt, effect); });
 }
-#undef PT_FORWARD
-
 HRESULT TDropTarget_shtv::DragLeave() {
-    try {
-        if (tree_) return tree_->DragLeave();
-    } catch (...) {
-    }
-    return S_OK;
+    return forward(tree_, nullptr, [](TPTCustomShellTree& t) { return t.DragLeave(); });
 }
 
 // ---- the tree -----------------------------------------------------------------------------------
 
 void TPTCustomShellTree::RegisterDropTarget() {
     if (dropTarget_ || !Handle()) return;
-    auto* target = new TDropTarget_shtv(this);
-    target->AddRef();
-    if (FAILED(::RegisterDragDrop(Handle(), target))) {
-        target->Release();
-        return;
-    }
-    dropTarget_ = target;
+    ComPtr<TDropTarget_shtv> target = Make<TDropTarget_shtv>(this);
+    if (FAILED(::RegisterDragDrop(Handle(), target.Get()))) return;
+    dropTarget_ = std::move(target);
 }
 
 void TPTCustomShellTree::RevokeDropTarget() noexcept {
     if (!dropTarget_) return;
     if (Handle()) ::RevokeDragDrop(Handle());
     dropTarget_->Detach();
-    dropTarget_->Release();
-    dropTarget_ = nullptr;
+    dropTarget_.Reset();
 }
 
-IDropSource* TPTCustomShellTree::CreateDropSource(int button) {
-    auto* source = new TDropSource_shlvtv(button == 1 ? MK_RBUTTON : MK_LBUTTON);
-    source->AddRef();
-    return source;
+ComPtr<IDropSource> TPTCustomShellTree::CreateDropSource(int button) {
+    return Make<TDropSource_shlvtv>(button == 1 ? MK_RBUTTON : MK_LBUTTON);
 }
 
 HRESULT TPTCustomShellTree::NodeDropTarget(TTreeNode* node, ComPtr<IDropTarget>& target) {
@@ -119,7 +114,7 @@ DWORD TPTCustomShellTree::EffectsOfData(IDataObject* data) {
     FORMATETC f = hglobalFormat(static_cast<CLIPFORMAT>(ShellControlsUnit::ClipboardFormat()));
     if (data->QueryGetData(&f) != S_OK) return kAllEffects;
     ui::UniqueStgMedium medium;
-    if (FAILED(data->GetData(&f, &medium)) || medium.get().tymed != TYMED_HGLOBAL) return kAllEffects;
+    if (FAILED(data->GetData(&f, medium.put())) || medium.get().tymed != TYMED_HGLOBAL) return kAllEffects;
     HGLOBAL h = medium.get().hGlobal;
     const SIZE_T size = ::GlobalSize(h);
     ui::GlobalLock<BYTE> lock(h);
@@ -154,31 +149,23 @@ TTreeNode* TPTCustomShellTree::nodeAtScreen(POINTL pt) const {
 void TPTCustomShellTree::BeginOleDrag(TTreeNode* node, bool rightButton) {
     dragSource_ = node;
     highlight(node);
-    struct EndDrag {
-        TPTCustomShellTree* t;
-        ~EndDrag() {
-            t->dragSource_ = nullptr;
-            t->highlight(nullptr);
-        }
-    } endDrag{this};
+    ui::ScopeExit endDrag([this]() noexcept {
+        dragSource_ = nullptr;
+        highlight(nullptr);
+    });
     if (!DataOf(node) || !node->Parent() || !DataOf(node->Parent())) return;
 
     bool refresh = false;
     {
         busy_ = true;
-        struct EndBusy {
-            TPTCustomShellTree* t;
-            bool& refresh;
-            ~EndBusy() {
-                refresh = refresh || t->refreshPending_;
-                t->busy_ = false;
-                t->refreshPending_ = false;
-            }
-        } endBusy{this, refresh};
-        ComPtr<IDataObject> data(new TDataObject_shtv(this, node));
+        ui::ScopeExit endBusy([this, &refresh]() noexcept {
+            refresh = refresh || refreshPending_;
+            busy_ = false;
+            refreshPending_ = false;
+        });
+        ComPtr<IDataObject> data = Make<TDataObject_shtv>(this, node);
         DWORD allowed = GetAllowedEffects(node);
-        ComPtr<IDropSource> source;
-        source.Attach(CreateDropSource(rightButton ? 1 : 0));
+        ComPtr<IDropSource> source = CreateDropSource(rightButton ? 1 : 0);
         DWORD effect = DROPEFFECT_NONE;
         refresh = ::DoDragDrop(data.Get(), source.Get(), allowed, &effect) == DRAGDROP_S_DROP;
     }
@@ -241,13 +228,10 @@ HRESULT TPTCustomShellTree::DragLeave() {
 }
 
 HRESULT TPTCustomShellTree::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
-    struct EndDrop {
-        TPTCustomShellTree* t;
-        ~EndDrop() {
-            t->highlight(nullptr);
-            t->dropData_.Reset();
-        }
-    } endDrop{this};
+    ui::ScopeExit endDrop([this]() noexcept {
+        highlight(nullptr);
+        dropData_.Reset();
+    });
     TTreeNode* node = nodeAtScreen(pt);
     if (!DataOf(node)) return S_OK;
     ComPtr<IDropTarget> target;

@@ -1,5 +1,6 @@
 #include "shellpicker/UPTFrame.h"
 
+#include "ui/Guards.h"
 #include "ui/UniqueHandle.h"
 
 #include <initializer_list>
@@ -9,22 +10,10 @@ namespace shellpicker {
 
 namespace {
 
-// Selects a GDI object for a scope and puts the previous one back.
-class Select {
-public:
-    Select(HDC dc, HGDIOBJ obj) : dc_(dc), old_(::SelectObject(dc, obj)) {}
-    ~Select() { ::SelectObject(dc_, old_); }
-    Select(const Select&) = delete;
-    Select& operator=(const Select&) = delete;
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
 // One-pixel polyline; by the platform's rule its last point is not drawn.
 void polyline(HDC dc, int sysColor, std::initializer_list<POINT> pts) {
     ui::UniqueGdiObject pen(::CreatePen(PS_SOLID, 1, ::GetSysColor(sysColor)));
-    Select sel(dc, pen.get());
+    ui::SelectObjectGuard sel(dc, pen.get());
     std::vector<POINT> v(pts);
     ::Polyline(dc, v.data(), static_cast<int>(v.size()));
 }
@@ -32,8 +21,8 @@ void polyline(HDC dc, int sysColor, std::initializer_list<POINT> pts) {
 // Outline of the rectangle (l,t)-(r,b), right and bottom exclusive.
 void outline(HDC dc, int sysColor, int l, int t, int r, int b) {
     ui::UniqueGdiObject pen(::CreatePen(PS_SOLID, 1, ::GetSysColor(sysColor)));
-    Select selPen(dc, pen.get());
-    Select selBrush(dc, ::GetStockObject(NULL_BRUSH));
+    ui::SelectObjectGuard selPen(dc, pen.get());
+    ui::SelectObjectGuard selBrush(dc, ::GetStockObject(NULL_BRUSH));
     ::Rectangle(dc, l, t, r, b);
 }
 
@@ -134,7 +123,7 @@ void TPTCustomFrame::Paint(HDC dc) {
     }
     int oldBkMode = ::SetBkMode(dc, TRANSPARENT);
     COLORREF oldText = ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-    Select selFont(dc, EffectiveFont());
+    ui::SelectObjectGuard selFont(dc, EffectiveFont());
 
     RECT r{0, 0, client.right - 1, client.bottom - 1};
     if (frameStyle_ == ptfsGroup) {

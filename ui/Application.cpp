@@ -1,5 +1,7 @@
 #include "ui/Application.h"
 
+#include "ui/Win32.h"
+
 #include <commctrl.h>
 
 #include <exception>
@@ -25,12 +27,7 @@ bool TApplication::DispatchOne(MSG& msg) {
         terminated_ = true;
         return false;
     }
-    // Tab, Enter and Esc between the controls of the form that owns the message.
-    HWND top = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (top && (::GetWindowLongA(top, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && ::IsDialogMessageA(top, &msg))
-        return true;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    DispatchToWindow(msg);
     return true;
 }
 
@@ -48,10 +45,7 @@ void TApplication::HandleMessage() {
 }
 
 void TApplication::ProcessMessages() {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!DispatchOne(msg)) break;
-    }
+    if (!DispatchPendingMessages()) terminated_ = true;
 }
 
 void TApplication::Terminate() {
@@ -73,9 +67,12 @@ int TApplication::MessageBox(std::string_view text, std::string_view caption, UI
 }
 
 void TApplication::HandleException(std::exception_ptr e) noexcept {
+    if (!e) return;
     std::string text = "Unknown error";
     try {
         std::rethrow_exception(e);
+    } catch (const EAbort&) {
+        return;
     } catch (const std::exception& ex) {
         text = ex.what();
     } catch (...) {

@@ -12,6 +12,12 @@ namespace ui {
 
 class Form;
 
+// Ends an operation without a message: the top-level handler shows nothing for it.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
 class TApplication {
 public:
     // Common controls; call once before the first window.
@@ -38,6 +44,7 @@ public:
     void Reset() noexcept;
 
     // Shows the exception's message and returns; the windows stay as they were.
+    // EAbort shows nothing; an exception of no known type shows "Unknown error".
     void HandleException(std::exception_ptr e) noexcept;
     // Modal message box owned by the active window; caption defaults to the title.
     int MessageBox(std::string_view text, std::string_view caption, UINT flags);

@@ -1,5 +1,7 @@
 #include "ui/ExtCtrls.h"
 
+#include "ui/Guards.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -12,17 +14,10 @@ void CustomControl::CreateCustom(const char* className, Window& parent, Bounds b
 
 void CustomControl::WndProc(TMessage& m) {
     if (m.Msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(Handle(), &ps);
+        PaintDC dc(Handle());
         RECT r;
         ::GetClientRect(Handle(), &r);
-        try {
-            Paint(dc, r);
-        } catch (...) {
-            ::EndPaint(Handle(), &ps);
-            throw;
-        }
-        ::EndPaint(Handle(), &ps);
+        Paint(dc.get(), r);
         return;
     }
     Window::WndProc(m);
@@ -66,10 +61,9 @@ void Image::Paint(HDC dc, const RECT& client) {
         BITMAP bm{};
         ::GetObjectA(bitmap_.get(), sizeof bm, &bm);
         UniqueDc mem(::CreateCompatibleDC(dc));
-        HGDIOBJ old = ::SelectObject(mem.get(), bitmap_.get());
+        SelectObjectGuard select(mem.get(), bitmap_.get());
         ::SetStretchBltMode(dc, HALFTONE);
         ::StretchBlt(dc, 0, 0, client.right, client.bottom, mem.get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
-        ::SelectObject(mem.get(), old);
     }
 }
 
@@ -102,11 +96,9 @@ void Shape::Create(Window& parent, Bounds b, TColor brush, TColor pen) {
 
 void Shape::Paint(HDC dc, const RECT& client) {
     UniqueGdiObject pen(::CreatePen(PS_SOLID, 1, ColorToRGB(pen_)));
-    HGDIOBJ oldPen = ::SelectObject(dc, pen.get());
-    HGDIOBJ oldBrush = ::SelectObject(dc, BackgroundBrush());
+    SelectObjectGuard selectPen(dc, pen.get());
+    SelectObjectGuard selectBrush(dc, BackgroundBrush());
     ::Rectangle(dc, client.left, client.top, client.right, client.bottom);
-    ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldPen);
 }
 
 }  // namespace ui

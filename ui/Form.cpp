@@ -1,7 +1,9 @@
 #include "ui/Form.h"
 
 #include "ui/Application.h"
+#include "ui/Guards.h"
 
+#include <exception>
 #include <stdexcept>
 #include <vector>
 
@@ -28,13 +30,19 @@ DWORD StyleOf(const Form::Params& p) {
 struct DisableContext {
     HWND keep;
     std::vector<HWND>* disabled;
+    std::exception_ptr failure;  // carried past the system's frames
 };
 
 BOOL CALLBACK DisableOthers(HWND h, LPARAM l) {
     auto* c = reinterpret_cast<DisableContext*>(l);
     if (h != c->keep && ::IsWindowVisible(h) && ::IsWindowEnabled(h)) {
+        try {
+            c->disabled->push_back(h);
+        } catch (...) {
+            c->failure = std::current_exception();
+            return FALSE;
+        }
         ::EnableWindow(h, FALSE);
-        c->disabled->push_back(h);
     }
     return TRUE;
 }
@@ -98,20 +106,16 @@ int Form::ShowModal() {
     if (Visible() || modal_) throw std::logic_error("Cannot make a visible window modal");
     // Disable the other windows of this thread for the time of the run.
     std::vector<HWND> disabled;
-    DisableContext ctx{Handle(), &disabled};
-    ::EnumThreadWindows(::GetCurrentThreadId(), DisableOthers, reinterpret_cast<LPARAM>(&ctx));
     HWND previous = ::GetActiveWindow();
-    struct Restore {
-        Form& f;
-        std::vector<HWND>& disabled;
-        HWND previous;
-        ~Restore() {
-            for (HWND h : disabled) ::EnableWindow(h, TRUE);
-            if (f.Handle()) ::ShowWindow(f.Handle(), SW_HIDE);
-            if (previous && ::IsWindow(previous)) ::SetActiveWindow(previous);
-            f.modal_ = false;
-        }
-    } restore{*this, disabled, previous};
+    ScopeExit restore([this, &disabled, previous]() noexcept {
+        for (HWND h : disabled) ::EnableWindow(h, TRUE);
+        if (Handle()) ::ShowWindow(Handle(), SW_HIDE);
+        if (previous && ::IsWindow(previous)) ::SetActiveWindow(previous);
+        modal_ = false;
+    });
+    DisableContext ctx{Handle(), &disabled, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), DisableOthers, reinterpret_cast<LPARAM>(&ctx));
+    if (ctx.failure) std::rethrow_exception(ctx.failure);
     modal_ = true;
     modalResult_ = mrNone;
     Show();

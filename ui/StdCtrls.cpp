@@ -1,5 +1,7 @@
 #include "ui/StdCtrls.h"
 
+#include "ui/Guards.h"
+
 #include "ui/Form.h"
 
 namespace ui {
@@ -13,10 +15,9 @@ constexpr int kBoxHeight = 17;
 SIZE TextExtent(HWND, HFONT font, std::string_view text) {
     // A memory DC: measuring needs no window's DC, and getting one is slow.
     UniqueDc dc(::CreateCompatibleDC(nullptr));
-    HGDIOBJ old = ::SelectObject(dc.get(), font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+    SelectObjectGuard select(dc.get(), font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
     RECT r{0, 0, 0, 0};
     ::DrawTextA(dc.get(), text.data(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
-    ::SelectObject(dc.get(), old);
     return {r.right, r.bottom};
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 #include <stdexcept>
@@ -475,7 +476,7 @@ bool TCustomTreeView::CNNotify(NMHDR& n, LRESULT& result) {
     case TVN_DELETEITEMW: {
         auto* node = reinterpret_cast<TTreeNode*>(tv.itemOld.lParam);
         if (!node) return true;
-        struct Free { TTreeNode* n; ~Free() { delete n; } } free{node};
+        std::unique_ptr<TTreeNode> free(node);
         if (!node->dying_) {
             // Deleted by the control itself, not through TTreeNode::Delete; a dying
             // node's children may be gone already, so only a live one is walked.

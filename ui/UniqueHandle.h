@@ -105,6 +105,12 @@ struct ImageListTraits {
     static pointer invalid() noexcept { return nullptr; }
     static void close(pointer h) noexcept { ::ImageList_Destroy(h); }
 };
+// Memory the system handed out with LocalAlloc (FormatMessage's buffers and kin).
+struct LocalMemoryTraits {
+    using pointer = void*;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer p) noexcept { ::LocalFree(p); }
+};
 // An item identifier list from the shell allocator.
 struct IdListTraits {
     using pointer = LPITEMIDLIST;
@@ -124,6 +130,7 @@ using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueDc = UniqueHandle<DcTraits>;
 using UniqueIdList = UniqueHandle<IdListTraits>;
+using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
 
 // Locks an HGLOBAL for the lifetime of the guard.
 template <class T = void>
@@ -143,11 +150,19 @@ private:
 // Releases a STGMEDIUM on every path.
 class UniqueStgMedium {
 public:
-    UniqueStgMedium() noexcept { medium_ = STGMEDIUM{}; }
-    ~UniqueStgMedium() { if (medium_.tymed != TYMED_NULL) ::ReleaseStgMedium(&medium_); }
+    UniqueStgMedium() noexcept : medium_{} {}
+    ~UniqueStgMedium() { reset(); }
     UniqueStgMedium(const UniqueStgMedium&) = delete;
     UniqueStgMedium& operator=(const UniqueStgMedium&) = delete;
-    STGMEDIUM* operator&() noexcept { return &medium_; }
+    void reset() noexcept {
+        if (medium_.tymed != TYMED_NULL) ::ReleaseStgMedium(&medium_);
+        medium_ = STGMEDIUM{};
+    }
+    // For out-parameters: releases what is held first.
+    STGMEDIUM* put() noexcept {
+        reset();
+        return &medium_;
+    }
     STGMEDIUM& get() noexcept { return medium_; }
 private:
     STGMEDIUM medium_;

@@ -3,6 +3,7 @@
 // The exit code is the run's outcome (see exitCode in Uninstaller.h).
 #include "uninstaller/win32/UninstallWindow.h"
 #include "uninstaller/win32/Win32UninstallPlatform.h"
+#include "ui/Application.h"
 #include "ui/SystemLibrary.h"
 
 #include <commctrl.h>
@@ -89,11 +90,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         uninstall::UninstallWindow window(instance, platform, line.mode);
         if (window.create()) {
             window.show();
-            MSG msg;
-            while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
+            ui::Application().Run();
         }
         return uninstall::exitCode(window.outcome());
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 
 #include "uninstaller/UninstallLog.h"
 #include "uninstaller/Uninstaller.h"
+#include "ui/Win32.h"
 
 #include <shlobj.h>
 
@@ -244,16 +245,7 @@ void Win32UninstallPlatform::pause(unsigned milliseconds) {
     lastPauseEnd_ = secondsNow();
 }
 
-void Win32UninstallPlatform::pumpEvents() {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the main loop
-            break;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
+// A quit request is left to the main loop.
+void Win32UninstallPlatform::pumpEvents() { ui::DispatchPendingMessages(); }
 
 }  // namespace uninstall

@@ -4,6 +4,7 @@
 #include "ui/RetryWhileInUse.h"
 #include "ui/SystemLibrary.h"
 #include "ui/UniqueHandle.h"
+#include "ui/Win32.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -47,22 +48,7 @@ FailureCause causeOf(DWORD code) {
 
 // COM failures: the system's text for the code, or "OLE error XXXXXXXX".
 void checkOle(HRESULT hr) {
-    if (SUCCEEDED(hr)) return;
-    std::string text = systemErrorMessage(static_cast<DWORD>(hr));
-    if (text.empty()) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "OLE error %.8lX", static_cast<unsigned long>(hr));
-        text = buf;
-    }
-    throw SetupError(text);
-}
-
-std::wstring wide(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
+    if (FAILED(hr)) throw SetupError(ui::OleErrorText(hr, "OLE error %.8X", ui::FinalPeriod::Keep));
 }
 
 HKEY rootKey(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT; }
@@ -98,16 +84,7 @@ void writeWhole(const std::string& path, const void* data, size_t size) {
 
 }  // namespace
 
-std::string systemErrorMessage(DWORD code) {
-    char* buffer = nullptr;
-    const DWORD n = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-        reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text(buffer ? buffer : "", n);
-    ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text;
-}
+std::string systemErrorMessage(DWORD code) { return ui::SysErrorMessage(code, ui::FinalPeriod::Keep); }
 
 Win32SetupPlatform::Win32SetupPlatform(std::string applicationTitle, HMODULE payloadModule)
     : title_(std::move(applicationTitle)), module_(payloadModule ? payloadModule : ::GetModuleHandleA(nullptr)) {}
@@ -289,7 +266,7 @@ void Win32SetupPlatform::saveShellLink(const std::string& linkPath, const std::s
     if (setArgumentsAndDescription) checkOle(link->SetDescription(description.c_str()));
     ComPtr<IPersistFile> file;
     checkOle(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.GetAddressOf())));
-    const std::wstring path = wide(linkPath);
+    const std::wstring path = ui::Widen(linkPath);
     HRESULT saved = S_OK;
     ui::RetryWhileInUse([&] {
         saved = file->Save(path.c_str(), remember ? TRUE : FALSE);

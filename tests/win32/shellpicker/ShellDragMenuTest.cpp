@@ -45,8 +45,7 @@ std::vector<BYTE> blockOf(HGLOBAL h) {
 }
 
 // A drop target that records what it is asked and answers `answer`.
-struct RecordingTarget : TPTComObject<IDropTarget> {
-    RecordingTarget() : TPTComObject(IID_IDropTarget) {}
+struct RecordingTarget : TPTComObject<RecordingTarget, IDropTarget> {
     DWORD answer = DROPEFFECT_COPY | DROPEFFECT_MOVE;
     std::vector<std::string> calls;
     DWORD dropKeys = 0, dropEffect = 0;
@@ -77,8 +76,8 @@ struct RecordingTarget : TPTComObject<IDropTarget> {
 // double wraps the real menu object without IContextMenu2, adds the rename
 // command at its offset and an unfilled Send To submenu (one grayed item), so
 // the tree's own Send To path and its rename path can run.
-struct MenuWithoutMenu2 : TPTComObject<IContextMenu> {
-    explicit MenuWithoutMenu2(ComPtr<IContextMenu> real) : TPTComObject(IID_IContextMenu), real(std::move(real)) {}
+struct MenuWithoutMenu2 : TPTComObject<MenuWithoutMenu2, IContextMenu> {
+    explicit MenuWithoutMenu2(ComPtr<IContextMenu> real) : real(std::move(real)) {}
     ComPtr<IContextMenu> real;
     UINT flags = 0, first = 0;
     std::vector<UINT> invoked;
@@ -110,8 +109,8 @@ struct MenuWithoutMenu2 : TPTComObject<IContextMenu> {
 // (its DragOver answers no effect and its Drop does nothing). This double does
 // what the Windows shell's folder target does with a file list: it moves the
 // dropped files into its folder, or copies them when moving is not allowed.
-struct FolderTarget : TPTComObject<IDropTarget> {
-    explicit FolderTarget(std::string folder) : TPTComObject(IID_IDropTarget), folder(std::move(folder)) {}
+struct FolderTarget : TPTComObject<FolderTarget, IDropTarget> {
+    explicit FolderTarget(std::string folder) : folder(std::move(folder)) {}
     std::string folder;
     int drops = 0;
     static DWORD choose(DWORD allowed) { return allowed & DROPEFFECT_MOVE ? DROPEFFECT_MOVE : allowed & DROPEFFECT_COPY; }
@@ -129,7 +128,7 @@ struct FolderTarget : TPTComObject<IDropTarget> {
         *e = choose(*e);
         FORMATETC f{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
         ui::UniqueStgMedium m;
-        if (!*e || FAILED(data->GetData(&f, &m))) return S_OK;
+        if (!*e || FAILED(data->GetData(&f, m.put()))) return S_OK;
         auto drop = static_cast<HDROP>(m.get().hGlobal);
         std::string from;
         for (UINT i = 0, n = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0); i < n; ++i) {
@@ -152,18 +151,16 @@ struct FolderTarget : TPTComObject<IDropTarget> {
 // A menu object with IContextMenu2, as Windows' and Wine's are, that records
 // the menu messages the tree forwards to it. It adds an unfilled submenu so
 // that opening it sends WM_INITMENUPOPUP.
-struct MenuWithMenu2 : TPTComObject<IContextMenu2> {
-    explicit MenuWithMenu2(ComPtr<IContextMenu> real) : TPTComObject(IID_IContextMenu2), real(std::move(real)) {}
+struct MenuWithMenu2 : TPTComObject<MenuWithMenu2, IContextMenu2> {
+    explicit MenuWithMenu2(ComPtr<IContextMenu> real) : real(std::move(real)) {}
     ComPtr<IContextMenu> real;
     std::vector<UINT> forwarded;
     HMENU submenu = nullptr;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (out && IsEqualIID(riid, IID_IContextMenu)) {
-            *out = static_cast<IContextMenu*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return TPTComObject::QueryInterface(riid, out);
+    // IContextMenu2 answers for the IContextMenu it extends, too.
+    static std::span<const QITab<MenuWithMenu2>> Interfaces() noexcept {
+        static constexpr QITab<MenuWithMenu2> table[] = {QIEntry<IContextMenu2, MenuWithMenu2>(),
+                                                         QIEntry<IContextMenu, MenuWithMenu2>()};
+        return table;
     }
     HRESULT STDMETHODCALLTYPE QueryContextMenu(HMENU menu, UINT index, UINT first, UINT last, UINT flags) override {
         HRESULT hr = real->QueryContextMenu(menu, index, first, last, flags);
@@ -251,7 +248,7 @@ public:
         sentTo.push_back(name);
         FORMATETC f{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
         ui::UniqueStgMedium m;
-        if (SUCCEEDED(data->GetData(&f, &m))) {
+        if (SUCCEEDED(data->GetData(&f, m.put()))) {
             char path[MAX_PATH] = "";
             ::DragQueryFileA(static_cast<HDROP>(m.get().hGlobal), 0, path, MAX_PATH);
             sentPaths.push_back(path);
@@ -324,14 +321,14 @@ TEST_F(DragMenuTest, DataObjectBlocksByteForByte) {
     expected.insert(expected.end(), parentBytes.begin(), parentBytes.end());
     expected.insert(expected.end(), relBytes.begin(), relBytes.end());
     ui::UniqueStgMedium m1;
-    ASSERT_EQ(data->GetData(&ids, &m1), S_OK);
+    ASSERT_EQ(data->GetData(&ids, m1.put()), S_OK);
     EXPECT_EQ(m1.get().tymed, static_cast<DWORD>(TYMED_HGLOBAL));
     EXPECT_EQ(m1.get().pUnkForRelease, nullptr);
     EXPECT_EQ(blockOf(m1.get().hGlobal), expected);
 
     // DROPFILES: 20-byte header, one ANSI path, double zero, zero-filled to 260 + 21.
     ui::UniqueStgMedium m2;
-    ASSERT_EQ(data->GetData(&files, &m2), S_OK);
+    ASSERT_EQ(data->GetData(&files, m2.put()), S_OK);
     std::vector<BYTE> block = blockOf(m2.get().hGlobal);
     ASSERT_EQ(block.size(), 281u);
     std::vector<BYTE> header(block.begin(), block.begin() + 20);
@@ -343,7 +340,7 @@ TEST_F(DragMenuTest, DataObjectBlocksByteForByte) {
 
     // Each GetData hands out a fresh copy the caller owns.
     ui::UniqueStgMedium m3;
-    ASSERT_EQ(data->GetData(&files, &m3), S_OK);
+    ASSERT_EQ(data->GetData(&files, m3.put()), S_OK);
     EXPECT_NE(m3.get().hGlobal, m2.get().hGlobal);
 }
 
@@ -442,9 +439,7 @@ TEST(DropSource, AnswersForEscapeOtherButtonsAndRelease) {
 
 TEST_F(DragMenuTest, DropSourcesFollowTheButton) {
     makeTree();
-    ComPtr<IDropSource> left, right;
-    left.Attach(tree->CreateDropSource(0));
-    right.Attach(tree->CreateDropSource(1));
+    ComPtr<IDropSource> left = tree->CreateDropSource(0), right = tree->CreateDropSource(1);
     EXPECT_EQ(left->QueryContinueDrag(FALSE, MK_LBUTTON), S_OK);
     EXPECT_EQ(left->QueryContinueDrag(FALSE, MK_RBUTTON), DRAGDROP_S_CANCEL);
     EXPECT_EQ(right->QueryContinueDrag(FALSE, MK_RBUTTON), S_OK);
@@ -564,8 +559,8 @@ TEST_F(DragMenuTest, MoveNeverReachesTheTargetForItemsThatCannotMove) {
 }
 
 // A data object of another program: offers one block under one format.
-struct ForeignData : TPTComObject<IDataObject> {
-    ForeignData(CLIPFORMAT cf, std::vector<BYTE> block) : TPTComObject(IID_IDataObject), cf(cf), block(std::move(block)) {}
+struct ForeignData : TPTComObject<ForeignData, IDataObject> {
+    ForeignData(CLIPFORMAT cf, std::vector<BYTE> block) : cf(cf), block(std::move(block)) {}
     CLIPFORMAT cf;
     std::vector<BYTE> block;
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
@@ -891,8 +886,8 @@ TEST_F(SendToTest, OwnSendToSubmenuWhereTheMenuHasNoMenu2) {
 }
 
 // Forwards to the real data object and counts how often a target asked it.
-struct CountingData : TPTComObject<IDataObject> {
-    explicit CountingData(ComPtr<IDataObject> real) : TPTComObject(IID_IDataObject), real(std::move(real)) {}
+struct CountingData : TPTComObject<CountingData, IDataObject> {
+    explicit CountingData(ComPtr<IDataObject> real) : real(std::move(real)) {}
     ComPtr<IDataObject> real;
     int asked = 0;
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override { ++asked; return real->GetData(f, m); }
