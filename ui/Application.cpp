@@ -45,7 +45,10 @@ void TApplication::HandleMessage() {
 }
 
 void TApplication::ProcessMessages() {
-    if (!DispatchPendingMessages()) terminated_ = true;
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!DispatchOne(msg)) break;
+    }
 }
 
 void TApplication::Terminate() {

@@ -68,16 +68,4 @@ void DispatchToWindow(MSG& msg) {
     ::DispatchMessageA(&msg);
 }
 
-bool DispatchPendingMessages() {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return false;
-        }
-        DispatchToWindow(msg);
-    }
-    return true;
-}
-
 }  // namespace ui

@@ -1,6 +1,6 @@
 // The Win32 chores every part of the programs shares: the system's text for an
 // error code, checks on OLE results, text between the process code page and
-// UTF-16, and dispatching the pending messages of the thread.
+// UTF-16, and dispatching a message.
 #pragma once
 
 #include <windows.h>
@@ -45,9 +45,7 @@ std::string Narrow(std::wstring_view text, UINT codePage = CP_ACP);
 
 // Translates and dispatches one message; Tab, Enter and Esc go to the dialog
 // navigation of the top-level window when it asks for it (WS_EX_CONTROLPARENT).
+// The loops themselves are the application's (ui/Application.h).
 void DispatchToWindow(MSG& msg);
-// Dispatches every pending message of this thread and returns. A quit request
-// ends it and is put back for the loop that owns it: false then.
-bool DispatchPendingMessages();
 
 }  // namespace ui

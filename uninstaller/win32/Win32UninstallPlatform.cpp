@@ -3,7 +3,7 @@
 
 #include "uninstaller/UninstallLog.h"
 #include "uninstaller/Uninstaller.h"
-#include "ui/Win32.h"
+#include "ui/Application.h"
 
 #include <shlobj.h>
 
@@ -245,7 +245,7 @@ void Win32UninstallPlatform::pause(unsigned milliseconds) {
     lastPauseEnd_ = secondsNow();
 }
 
-// A quit request is left to the main loop.
-void Win32UninstallPlatform::pumpEvents() { ui::DispatchPendingMessages(); }
+// A quit request ends the application's main loop once the run returns.
+void Win32UninstallPlatform::pumpEvents() { ui::Application().ProcessMessages(); }
 
 }  // namespace uninstall

@@ -151,17 +151,6 @@ TEST(Win32, ComResultOfTheExceptionBeingHandled) {
     EXPECT_EQ(resultOf([] { throw 7; }), E_UNEXPECTED);
 }
 
-TEST(Win32, PendingMessagesAreDispatchedAndAQuitIsPutBack) {
-    ::PostThreadMessageA(::GetCurrentThreadId(), WM_USER + 5, 0, 0);
-    EXPECT_TRUE(ui::DispatchPendingMessages());
-    MSG msg;
-    EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_USER + 5, WM_USER + 5, PM_NOREMOVE)) << "dispatched";
-    ::PostQuitMessage(3);
-    EXPECT_FALSE(ui::DispatchPendingMessages());
-    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is left for the main loop";
-    EXPECT_EQ(msg.wParam, 3u);
-}
-
 TEST(ErrorPolicy, AbortIsAStandardExceptionThatTheTopLevelHandlerShowsNothingFor) {
     const std::exception_ptr abort = std::make_exception_ptr(ui::EAbort());
     try {
