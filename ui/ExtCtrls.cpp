@@ -8,11 +8,19 @@
 namespace ui {
 
 void CustomControl::CreateCustom(const char* className, Window& parent, Bounds b, DWORD style, DWORD exStyle) {
-    RegisterWindowClass(className);
+    if (WindowClass) className = WindowClass;
+    RegisterWindowClass(className);  // a system class is subclassed instead
     CreateHandle({className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, exStyle, b, &parent});
 }
 
 void CustomControl::WndProc(TMessage& m) {
+    if (m.Msg == WM_ERASEBKGND) {  // whatever the class would erase with
+        RECT r;
+        ::GetClientRect(Handle(), &r);
+        ::FillRect(reinterpret_cast<HDC>(m.WParam), &r, BackgroundBrush());
+        m.Result = 1;
+        return;
+    }
     if (m.Msg == WM_PAINT) {
         PaintDC dc(Handle());
         RECT r;
@@ -38,19 +46,28 @@ void Panel::Paint(HDC dc, const RECT& client) {
 
 // Image
 
+namespace {
+
+// A resource name, or its number for a name made by MAKEINTRESOURCE.
+std::string ResourceName(const char* name) {
+    return IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : name;
+}
+
+}  // namespace
+
 void Image::Create(Window& parent, Bounds b) { CreateCustom("UiImage", parent, b); }
 
 void Image::LoadBitmapResource(const char* name) {
     // A device-dependent bitmap: run-length compressed resources load only this way.
     bitmap_.reset(::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_BITMAP, 0, 0, 0));
-    if (!bitmap_) throw std::runtime_error(std::string("Resource ") + name + " not found");
+    if (!bitmap_) throw std::runtime_error("Resource " + ResourceName(name) + " not found");
     Invalidate();
 }
 
 void Image::LoadIconResource(const char* name) {
     icon_.reset(static_cast<HICON>(
         ::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_ICON, ClientWidth(), ClientHeight(), 0)));
-    if (!icon_) throw std::runtime_error(std::string("Resource ") + name + " not found");
+    if (!icon_) throw std::runtime_error("Resource " + ResourceName(name) + " not found");
     Invalidate();
 }
 
@@ -67,6 +84,18 @@ void Image::Paint(HDC dc, const RECT& client) {
     }
 }
 
+void Image::WndProc(TMessage& m) {
+    if (m.Msg == STM_GETICON || (m.Msg == STM_GETIMAGE && m.WParam == IMAGE_ICON)) {
+        m.Result = reinterpret_cast<LRESULT>(icon_.get());
+        return;
+    }
+    if (m.Msg == STM_GETIMAGE && m.WParam == IMAGE_BITMAP) {
+        m.Result = reinterpret_cast<LRESULT>(bitmap_.get());
+        return;
+    }
+    CustomControl::WndProc(m);
+}
+
 // Bevel
 
 void Bevel::Create(Window& parent, Bounds b, TBevelShape shape, TBevelCut style) {
@@ -77,13 +106,17 @@ void Bevel::Create(Window& parent, Bounds b, TBevelShape shape, TBevelCut style)
 
 void Bevel::Paint(HDC dc, const RECT& client) {
     RECT r = client;
-    // A line is a shadow and a highlight pixel row: etched when lowered, bumped when raised.
-    UINT line = style_ == bvRaised ? EDGE_BUMP : EDGE_ETCHED;
-    switch (shape_) {
-    case bsBox: ::DrawEdge(dc, &r, style_ == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT); break;
-    case bsTopLine: ::DrawEdge(dc, &r, line, BF_TOP); break;
-    case bsBottomLine: ::DrawEdge(dc, &r, line, BF_BOTTOM); break;
+    if (shape_ == bsBox) {
+        ::DrawEdge(dc, &r, style_ == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+        return;
     }
+    // A line is two pixel rows: shadow over highlight when lowered, highlight over
+    // shadow when raised.
+    int top = shape_ == bsTopLine ? r.top : r.bottom - 2;
+    RECT upper{r.left, top, r.right, top + 1}, lower{r.left, top + 1, r.right, top + 2};
+    bool raised = style_ == bvRaised;
+    ::FillRect(dc, &upper, ::GetSysColorBrush(raised ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
+    ::FillRect(dc, &lower, ::GetSysColorBrush(raised ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
 }
 
 // Shape

@@ -8,6 +8,11 @@ namespace ui {
 
 // Base of the controls that paint themselves.
 class CustomControl : public Window {
+public:
+    // Set before Create to make the control a window of a system class (STATIC,
+    // say) that it paints itself, for programs others find by the class.
+    const char* WindowClass = nullptr;
+
 protected:
     void CreateCustom(const char* className, Window& parent, Bounds b, DWORD style = 0, DWORD exStyle = 0);
     virtual void Paint(HDC dc, const RECT& client) {}
@@ -35,6 +40,8 @@ public:
     bool Empty() const noexcept { return !bitmap_ && !icon_; }
 protected:
     void Paint(HDC dc, const RECT& client) override;
+    // Answers a static control's questions for its picture.
+    void WndProc(TMessage& m) override;
 private:
     UniqueGdiObject bitmap_;
     UniqueIcon icon_;

@@ -11,8 +11,6 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kFormClass = "UiForm";
-
 DWORD StyleOf(const Form::Params& p) {
     DWORD s = WS_CLIPCHILDREN;
     switch (p.BorderStyle) {
@@ -55,12 +53,12 @@ Form* ParentForm(const Window& w) noexcept {
 }
 
 void Form::Create(const Params& p) {
-    RegisterWindowClass(kFormClass);
+    RegisterWindowClass(p.ClassName);
     DWORD style = StyleOf(p);
     DWORD ex = WS_EX_CONTROLPARENT | (p.BorderStyle == bsDialog ? WS_EX_DLGMODALFRAME : 0);
     RECT r{0, 0, p.ClientWidth, p.ClientHeight};
     ::AdjustWindowRectEx(&r, style, FALSE, ex);
-    CreateHandle({kFormClass, p.Caption, style, ex, {p.Left, p.Top, r.right - r.left, r.bottom - r.top}, nullptr, p.Owner});
+    CreateHandle({p.ClassName, p.Caption, style, ex, {p.Left, p.Top, r.right - r.left, r.bottom - r.top}, nullptr, p.Owner});
     if (p.Icon) {
         Perform(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(p.Icon));
         Perform(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(p.Icon));

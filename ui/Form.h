@@ -52,6 +52,7 @@ public:
         TBorderIcons Icons{};
         HWND Owner = nullptr;
         HICON Icon = nullptr;  // not owned
+        const char* ClassName = "UiForm";  // others may look for the window by it
     };
     void Create(const Params& p);
 

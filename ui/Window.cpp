@@ -203,6 +203,7 @@ void Window::Invalidate() { ::InvalidateRect(hwnd_, nullptr, TRUE); }
 void Window::Update() { ::UpdateWindow(hwnd_); }
 void Window::BringToFront() { ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 void Window::SendToBack() { ::SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+void Window::SetId(int id) { ::SetWindowLongPtrA(hwnd_, GWLP_ID, id); }
 LRESULT Window::Perform(UINT msg, WPARAM w, LPARAM l) { return ::SendMessageA(hwnd_, msg, w, l); }
 
 void Window::SetFont(const Font& f) {

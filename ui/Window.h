@@ -79,6 +79,8 @@ public:
     void Update();
     void BringToFront();
     void SendToBack();
+    // The child's identifier, as GetDlgItem finds it.
+    void SetId(int id);
     LRESULT Perform(UINT msg, WPARAM w = 0, LPARAM l = 0);
 
     // Font: controls take their parent's font when created.

@@ -6,8 +6,6 @@
 #include "ui/Application.h"
 #include "ui/SystemLibrary.h"
 
-#include <commctrl.h>
-
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -83,8 +81,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             ::MessageBoxA(nullptr, kUsage, std::string(uninstall::kAppTitle).c_str(), MB_OK);
         return uninstall::kBadCommandLineExitCode;
     }
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    ::InitCommonControlsEx(&controls);
+    ui::Application().Initialize();
+    ui::Application().SetTitle(uninstall::kAppTitle);
     try {
         uninstall::Win32UninstallPlatform platform;
         uninstall::UninstallWindow window(instance, platform, line.mode);
