@@ -14,8 +14,14 @@ constexpr int kBodyTop = 58;  // the button-face body of the framed pages starts
 constexpr int kButtonTop = 328;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 21;
+constexpr int kListRowHeight = 13;
 constexpr const char* kIndent = "      ";
 constexpr UINT kCreatePagesMessage = WM_APP + 1;
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
 
 bool Framed(int page) { return page != 0 && page != PageFinish; }
 
@@ -90,139 +96,161 @@ void TForm1::CreateBannerFrame(int page, ui::Image& banner, const char* picture)
     frames_[static_cast<size_t>(page)].Body.Create(Page(page), {-1, 312, 498, 51}, ui::clBtnFace, ui::clSilver);
 }
 
-void TForm1::CreateWelcomePage() {
-    CreateBannerFrame(0, Image1, "BANNER_WELCOME");
-    AddText(0, 176, 16, "Welcome to the Karvelo", HeadlineFont);
-    AddText(0, 176, 40, "Setup Wizard", HeadlineFont);
-    AddText(0, 176, 88, "This will install Karvelo " KARVELO_VERSION " on your computer.", BodyFont);
-    AddText(0, 176, 120, "Click Next to continue,or Cancel to exit Setup.", BodyFont);
-    Button1.Create(Page(0), {320, kButtonTop, kButtonWidth, kButtonHeight}, "Next >");
-    Button2.Create(Page(0), {408, kButtonTop, kButtonWidth, kButtonHeight}, "Cancel");
-    frames_[0].Body.SendToBack();
+// The pages as a dialog template lists them: the frame, then each control back to
+// front with its place, text and first state.
+std::array<TForm1::PageDef, 9> TForm1::PageTable() {
+    constexpr ui::EditOptions memo{.MultiLine = true, .ReadOnly = true, .Border = true, .VerticalScroll = true};
+    constexpr ui::EditOptions note{.MultiLine = true, .ReadOnly = true, .Border = false};
+    auto text = [this](int left, int top, const char* t, const ui::Font* font = nullptr) {
+        return ControlDef{.Rect = {left, top}, .Text = t, .Font = font ? font : &BodyFont};
+    };
+    auto button = [](ui::Button& b, int left, const char* caption, bool enabled = true) {
+        return ControlDef{.Control = &b, .Rect = {left, kButtonTop, kButtonWidth, kButtonHeight}, .Text = caption,
+                          .Enabled = enabled};
+    };
+    return {{
+        {.Banner = &Image1, .Picture = "BANNER_WELCOME",
+         .Controls = {text(176, 16, "Welcome to the Karvelo", &HeadlineFont),
+                      text(176, 40, "Setup Wizard", &HeadlineFont),
+                      text(176, 88, "This will install Karvelo " KARVELO_VERSION " on your computer."),
+                      text(176, 120, "Click Next to continue,or Cancel to exit Setup."),
+                      button(Button1, 320, "Next >"), button(Button2, 408, "Cancel")}},
+        {.Title = "License Agreement", .Subtitle = "Please read the following important information before continuing.",
+         .Controls = {text(32, 68, "Please read the following License Agreement. You must accept the terms of this"),
+                      text(32, 84, "agreement before continuing with the installation."),
+                      {.Control = &Memo1, .Rect = {32, 104, 425, 153}, .Text = LicenseText, .Options = memo},
+                      {.Control = &RadioButton1, .Rect = {32, 264}, .Text = "I accept the agreement", .Font = &BodyFont},
+                      {.Control = &RadioButton2, .Rect = {32, 284}, .Text = "I do not accept the agreement",
+                       .Font = &BodyFont, .Checked = true},
+                      button(Button3, 240, "< Back"), button(Button4, 320, "Next >", false),
+                      button(Button5, 408, "Cancel")}},
+        {.Title = "Select Destination Location", .Subtitle = "Where should Karvelo be install?",
+         .Controls = {{.Control = &Image3, .Rect = {40, 83, 24, 24}, .Text = "FOLDER24"},
+                      text(72, 88, "Setup will install Karvelo into the following folder."),
+                      text(32, 120, "To continue, click Next, If you would like to select a different folder, click Browse."),
+                      {.Control = &Edit1, .Rect = {32, 144, 353, 21}, .Text = state_.destinationText.c_str()},
+                      {.Control = &Button9, .Rect = {392, 144, kButtonWidth, kButtonHeight}, .Text = "Browse..."},
+                      {.Control = &Label1, .Rect = {43, 272}, .Text = "Space available:", .Font = &BodyFont},
+                      text(43, 290, "The program requires at least 15 MB of disk space."),
+                      button(Button6, 240, "< Back"), button(Button7, 320, "Next >"), button(Button8, 408, "Cancel")}},
+        {.Title = "Choose Start Menu Folder", .Subtitle = "Choose a Start Menu folder for the Karvelo shortcuts.",
+         .Controls = {text(34, 68, "Select the Start Menu folder in which you would like to create the program's shortcuts. You"),
+                      text(34, 84, "can also enter a name to create a new folder."),
+                      {.Control = &Edit2, .Rect = {34, 108, 425, 21}, .Text = state_.startMenuGroup.c_str()},
+                      {.Control = &ListBox3, .Rect = {34, 136, 425, 145}},
+                      {.Control = &CheckBox1, .Rect = {34, 288}, .Text = "Do not create shortcuts", .Font = &BodyFont,
+                       .Checked = state_.noShortcuts},
+                      button(Button10, 240, "< Back"), button(Button11, 320, "Next >"),
+                      button(Button12, 408, "Cancel")}},
+        {.Title = "Select Additional Tasks", .Subtitle = "which additional tasks should be performed?",
+         .Controls = {text(34, 68, "Select the additional tasks you would like setup to perform while installing Karvelo,"),
+                      text(34, 84, "then click Next."), text(34, 136, "Additional icons:"),
+                      {.Control = &CheckBox2, .Rect = {47, 158}, .Text = "Create a desktop icon", .Font = &BodyFont,
+                       .Checked = state_.createDesktopIcon},
+                      button(Button13, 240, "< Back"), button(Button14, 320, "Next >"),
+                      button(Button15, 408, "Cancel")}},
+        {.Title = "Ready to install", .Subtitle = "Setup now ready to begin installing Karvelo on your computer.",
+         .Controls = {text(34, 68, "Click install to continue with the installation,or click Back if you want to review or"),
+                      text(34, 84, "change any settings."),
+                      {.Control = &Memo2, .Rect = {45, 120, 412, 177}, .Font = &BodyFont, .Options = memo},
+                      button(Button16, 240, "< Back"), button(Button17, 320, "Install"),
+                      button(Button18, 408, "Cancel")}},
+        {.Title = "Installing", .Subtitle = "Please wait while Setup installs Karvelo on your Computer.",
+         .Controls = {text(27, 80, "Extracting files..."),
+                      {.Control = &Label2, .Rect = {27, 100, 440, 14}, .Font = &BodyFont},
+                      {.Control = &ProgressBar1, .Rect = {28, 120, 437, 17}}, button(Button19, 408, "Cancel")}},
+        {.Banner = &Image2, .Picture = "BANNER_FINISH",
+         .Controls = {text(176, 16, "Completing the Karvelo ", &HeadlineFont),
+                      text(176, 40, "Setup Wizard.", &HeadlineFont),
+                      text(176, 88, "Setup has finished installing Karvelo on your "),
+                      text(176, 104, "computer.The application may be launched by selecting the"),
+                      text(176, 120, "installed icon."), text(176, 160, "Click Finish to exit Setup"),
+                      {.Control = &CheckBox3, .Rect = {179, 208}, .Text = "Launch Karvelo", .Font = &BodyFont,
+                       .Checked = state_.launchOnFinish},
+                      button(Button20, 328, "Finish")}},
+        {.Title = "Tips", .Subtitle = "Please read the following information carefully.",
+         .Controls = {{.Control = &Memo3, .Rect = {32, 72, 441, 65},
+                       .Text = "Several functions (lock, hide, and encrypt) of this program can only be available \r\n"
+                               "for user with administrator privilege. Now we check that you are not logging on as \r\n"
+                               "the administrator account. Please follow these steps to resolve this problem. ",
+                       .Font = &BodyFont, .Options = note},
+                      text(32, 150, "Right click the installer > Select the operation to 'Run as administrator'  > "),
+                      text(32, 166, "Install the program."),
+                      button(Button21, 320, "Continue >"), button(Button22, 408, "Cancel")}},
+    }};
 }
+
+void TForm1::CreatePage(int page, const PageDef& def) {
+    if (def.Banner)
+        CreateBannerFrame(page, *def.Banner, def.Picture);
+    else
+        CreateFrame(page, def.Title, def.Subtitle);
+    for (const ControlDef& c : def.Controls) CreateControl(page, c);
+    // The body panel goes behind everything else on its page.
+    frames_[static_cast<size_t>(page)].Body.SendToBack();
+}
+
+// One control of a page. What has no colour of its own stands on the body colour
+// below the header of a framed page, as the page's texts do.
+void TForm1::CreateControl(int page, const ControlDef& c) {
+    ui::TabSheet& sheet = Page(page);
+    const bool onBody = Framed(page) && c.Rect.Top >= kBodyTop;
+    auto prepare = [&](ui::Window& w, bool ownColour = false) {
+        if (onBody && !ownColour) w.SetColor(ui::clBtnFace);
+    };
+    auto finish = [&](ui::Window& w) {
+        if (c.Font) w.SetFont(*c.Font);
+        if (!c.Enabled) w.SetEnabled(false);
+    };
+    std::visit(Overloaded{
+                   [&](std::monostate) { AddText(page, c.Rect.Left, c.Rect.Top, c.Text, *c.Font); },
+                   [&](ui::Button* b) {
+                       b->Create(sheet, c.Rect, c.Text);
+                       finish(*b);
+                   },
+                   [&](ui::Edit* e) {
+                       prepare(*e, c.Options.Border);
+                       e->Create(sheet, c.Rect, c.Text, c.Options);
+                       finish(*e);
+                   },
+                   [&](ui::Label* l) {
+                       prepare(*l);
+                       c.Rect.Width ? l->Create(sheet, c.Rect, c.Text) : l->Create(sheet, c.Rect.Left, c.Rect.Top, c.Text);
+                       finish(*l);
+                   },
+                   [&](ui::CheckBox* b) {
+                       prepare(*b);
+                       b->Create(sheet, c.Rect.Left, c.Rect.Top, c.Text);
+                       finish(*b);
+                       b->SetChecked(c.Checked);
+                   },
+                   [&](ui::RadioButton* b) {
+                       prepare(*b);
+                       b->Create(sheet, c.Rect.Left, c.Rect.Top, c.Text);
+                       finish(*b);
+                       if (c.Checked) b->SetChecked(true);
+                   },
+                   [&](ui::ListBox* l) {
+                       l->Create(sheet, c.Rect);
+                       l->SetItemHeight(kListRowHeight);
+                       finish(*l);
+                   },
+                   [&](ui::Image* i) {
+                       prepare(*i);
+                       i->Create(sheet, c.Rect);
+                       LoadPicture(*i, c.Text);
+                   },
+                   [&](ui::ProgressBar* p) { p->Create(sheet, c.Rect); },
+               },
+               c.Control);
+}
+
+void TForm1::CreateWelcomePage() { CreatePage(0, PageTable()[0]); }
 
 void TForm1::CreateOtherPages() {
     if (pagesCreated_) return;
-    auto button = [&](ui::Button& b, int page, int left, const char* caption) {
-        b.Create(Page(page), {left, kButtonTop, kButtonWidth, kButtonHeight}, caption);
-    };
-    auto onBody = [](ui::Window& w) { w.SetColor(ui::clBtnFace); };
-
-    // 1: License Agreement
-    CreateFrame(1, "License Agreement", "Please read the following important information before continuing.");
-    AddText(1, 32, 68, "Please read the following License Agreement. You must accept the terms of this", BodyFont);
-    AddText(1, 32, 84, "agreement before continuing with the installation.", BodyFont);
-    Memo1.Create(Page(1), {32, 104, 425, 153}, LicenseText,
-                 {.MultiLine = true, .ReadOnly = true, .Border = true, .VerticalScroll = true});
-    onBody(RadioButton1);
-    onBody(RadioButton2);
-    RadioButton1.Create(Page(1), 32, 264, "I accept the agreement");
-    RadioButton2.Create(Page(1), 32, 284, "I do not accept the agreement");
-    RadioButton1.SetFont(BodyFont);
-    RadioButton2.SetFont(BodyFont);
-    RadioButton2.SetChecked(true);
-    button(Button3, 1, 240, "< Back");
-    button(Button4, 1, 320, "Next >");
-    button(Button5, 1, 408, "Cancel");
-    Button4.SetEnabled(false);
-
-    // 2: Select Destination Location
-    CreateFrame(2, "Select Destination Location", "Where should Karvelo be install?");
-    onBody(Image3);
-    Image3.Create(Page(2), {40, 83, 24, 24});
-    LoadPicture(Image3, "FOLDER24");
-    AddText(2, 72, 88, "Setup will install Karvelo into the following folder.", BodyFont);
-    AddText(2, 32, 120, "To continue, click Next, If you would like to select a different folder, click Browse.",
-            BodyFont);
-    Edit1.Create(Page(2), {32, 144, 353, 21}, state_.destinationText);
-    Button9.Create(Page(2), {392, 144, kButtonWidth, kButtonHeight}, "Browse...");
-    onBody(Label1);
-    Label1.Create(Page(2), 43, 272, "Space available:");
-    Label1.SetFont(BodyFont);
-    AddText(2, 43, 290, "The program requires at least 15 MB of disk space.", BodyFont);
-    button(Button6, 2, 240, "< Back");
-    button(Button7, 2, 320, "Next >");
-    button(Button8, 2, 408, "Cancel");
-
-    // 3: Choose Start Menu Folder
-    CreateFrame(3, "Choose Start Menu Folder", "Choose a Start Menu folder for the Karvelo shortcuts.");
-    AddText(3, 34, 68,
-            "Select the Start Menu folder in which you would like to create the program's shortcuts. You", BodyFont);
-    AddText(3, 34, 84, "can also enter a name to create a new folder.", BodyFont);
-    Edit2.Create(Page(3), {34, 108, 425, 21}, state_.startMenuGroup);
-    ListBox3.Create(Page(3), {34, 136, 425, 145});
-    ListBox3.SetItemHeight(13);
-    onBody(CheckBox1);
-    CheckBox1.Create(Page(3), 34, 288, "Do not create shortcuts");
-    CheckBox1.SetFont(BodyFont);
-    CheckBox1.SetChecked(state_.noShortcuts);
-    button(Button10, 3, 240, "< Back");
-    button(Button11, 3, 320, "Next >");
-    button(Button12, 3, 408, "Cancel");
-
-    // 4: Select Additional Tasks
-    CreateFrame(4, "Select Additional Tasks", "which additional tasks should be performed?");
-    AddText(4, 34, 68, "Select the additional tasks you would like setup to perform while installing Karvelo,",
-            BodyFont);
-    AddText(4, 34, 84, "then click Next.", BodyFont);
-    AddText(4, 34, 136, "Additional icons:", BodyFont);
-    onBody(CheckBox2);
-    CheckBox2.Create(Page(4), 47, 158, "Create a desktop icon");
-    CheckBox2.SetFont(BodyFont);
-    CheckBox2.SetChecked(state_.createDesktopIcon);
-    button(Button13, 4, 240, "< Back");
-    button(Button14, 4, 320, "Next >");
-    button(Button15, 4, 408, "Cancel");
-
-    // 5: Ready to install
-    CreateFrame(5, "Ready to install", "Setup now ready to begin installing Karvelo on your computer.");
-    AddText(5, 34, 68, "Click install to continue with the installation,or click Back if you want to review or",
-            BodyFont);
-    AddText(5, 34, 84, "change any settings.", BodyFont);
-    Memo2.Create(Page(5), {45, 120, 412, 177}, "",
-                 {.MultiLine = true, .ReadOnly = true, .Border = true, .VerticalScroll = true});
-    Memo2.SetFont(BodyFont);
-    button(Button16, 5, 240, "< Back");
-    button(Button17, 5, 320, "Install");
-    button(Button18, 5, 408, "Cancel");
-
-    // 6: Installing
-    CreateFrame(6, "Installing", "Please wait while Setup installs Karvelo on your Computer.");
-    AddText(6, 27, 80, "Extracting files...", BodyFont);
-    onBody(Label2);
-    Label2.Create(Page(6), {27, 100, 440, 14}, "");
-    Label2.SetFont(BodyFont);
-    ProgressBar1.Create(Page(6), {28, 120, 437, 17});
-    button(Button19, 6, 408, "Cancel");
-
-    // 7: Completing
-    CreateBannerFrame(7, Image2, "BANNER_FINISH");
-    AddText(7, 176, 16, "Completing the Karvelo ", HeadlineFont);
-    AddText(7, 176, 40, "Setup Wizard.", HeadlineFont);
-    AddText(7, 176, 88, "Setup has finished installing Karvelo on your ", BodyFont);
-    AddText(7, 176, 104, "computer.The application may be launched by selecting the", BodyFont);
-    AddText(7, 176, 120, "installed icon.", BodyFont);
-    AddText(7, 176, 160, "Click Finish to exit Setup", BodyFont);
-    CheckBox3.Create(Page(7), 179, 208, "Launch Karvelo");
-    CheckBox3.SetFont(BodyFont);
-    CheckBox3.SetChecked(state_.launchOnFinish);
-    Button20.Create(Page(7), {328, kButtonTop, kButtonWidth, kButtonHeight}, "Finish");
-
-    // 8: Tips
-    CreateFrame(8, "Tips", "Please read the following information carefully.");
-    onBody(Memo3);
-    Memo3.Create(Page(8), {32, 72, 441, 65}, "", {.MultiLine = true, .ReadOnly = true, .Border = false});
-    Memo3.SetFont(BodyFont);
-    Memo3.SetLines({"Several functions (lock, hide, and encrypt) of this program can only be available ",
-                    "for user with administrator privilege. Now we check that you are not logging on as ",
-                    "the administrator account. Please follow these steps to resolve this problem. "});
-    AddText(8, 32, 150, "Right click the installer > Select the operation to 'Run as administrator'  > ", BodyFont);
-    AddText(8, 32, 166, "Install the program.", BodyFont);
-    button(Button21, 8, 320, "Continue >");
-    button(Button22, 8, 408, "Cancel");
-
-    // The body panels go behind everything else on their page.
-    for (int page = 1; page < kPageCount; ++page) frames_[static_cast<size_t>(page)].Body.SendToBack();
+    const auto pages = PageTable();
+    for (int page = 1; page < kPageCount; ++page) CreatePage(page, pages[static_cast<size_t>(page)]);
     pagesCreated_ = true;
 }
 

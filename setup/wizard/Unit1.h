@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace setup {
@@ -88,6 +89,31 @@ private:
         ui::Image Icon;
     };
 
+    // One control of a page: which one, where, its text (a picture's resource name)
+    // and its first state. A control of none is a plain text of the page.
+    struct ControlDef {
+        std::variant<std::monostate, ui::Button*, ui::Edit*, ui::Label*, ui::CheckBox*, ui::RadioButton*,
+                     ui::ListBox*, ui::Image*, ui::ProgressBar*>
+            Control{};
+        ui::Bounds Rect;  // Width 0: sized by its text
+        const char* Text = "";
+        const ui::Font* Font = nullptr;  // null: the form's
+        bool Checked = false;
+        bool Enabled = true;
+        ui::EditOptions Options{};
+    };
+    // A framed page has a title and subtitle; pages 0 and 7 a banner picture instead.
+    struct PageDef {
+        const char* Title = nullptr;
+        const char* Subtitle = nullptr;
+        ui::Image* Banner = nullptr;
+        const char* Picture = nullptr;
+        std::vector<ControlDef> Controls;
+    };
+
+    std::array<PageDef, 9> PageTable();
+    void CreatePage(int page, const PageDef& def);
+    void CreateControl(int page, const ControlDef& c);
     void CreateWelcomePage();
     void CreateOtherPages();
     void CreateFrame(int page, const char* title, const char* subtitle);
