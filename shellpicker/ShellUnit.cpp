@@ -80,7 +80,7 @@ public:
 
 }  // namespace
 
-ShellControlsUnit::ShellControlsUnit() : ole_(::OleInitialize(nullptr)) {
+ShellControlsUnit::ShellControlsUnit() {
     unit();
     unit().clipboardFormat = ::RegisterClipboardFormatA("Shell IDList Array");
 }
@@ -89,7 +89,6 @@ ShellControlsUnit::~ShellControlsUnit() {
     std::vector<void (*)() noexcept> cleanups = std::move(unit().shutdown);
     unit().shutdown.clear();
     for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) (*it)();
-    if (SUCCEEDED(ole_)) ::OleUninitialize();
 }
 
 void AtShellUnitShutdown(void (*cleanup)() noexcept) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shellpicker/core/IdListBytes.h"
+#include "ui/UniqueHandle.h"
 
 #include <windows.h>
 #include <objidl.h>
@@ -22,7 +23,7 @@ public:
     static UINT ClipboardFormat() noexcept;
 
 private:
-    HRESULT ole_;
+    ui::ComInit ole_{true};  // for the process, until the unit ends
 };
 
 // Runs `cleanup` when the unit ends, latest registered first; registering the

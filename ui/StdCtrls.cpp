@@ -59,9 +59,18 @@ void Edit::SetLines(const std::vector<std::string>& lines) {
     SetText(all);
 }
 
+void Edit::SetText(std::string_view text) {
+    settingText_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{settingText_};
+    Window::SetText(text);
+}
+
 bool Edit::CNCommand(WORD code) {
     if (code != EN_CHANGE) return false;
-    if (OnChange) OnChange();
+    if (OnChange && !settingText_) OnChange();
     return true;
 }
 

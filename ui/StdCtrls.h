@@ -34,9 +34,13 @@ public:
     void Create(Window& parent, Bounds b, std::string_view text, EditOptions o = {});
     // Replaces the text by these lines (a memo's lines are joined by CR LF).
     void SetLines(const std::vector<std::string>& lines);
+    // The program's own change: OnChange, which reports the user's edits, stays quiet.
+    void SetText(std::string_view text) override;
     TNotifyEvent OnChange;
 protected:
     bool CNCommand(WORD code) override;
+private:
+    bool settingText_ = false;
 };
 
 // A line of text. With AutoSize the control takes the size of its text.

@@ -32,12 +32,7 @@ public:
     void saveLines(const std::string& path, const std::vector<std::string>& lines) override {
         inner_.saveLines(path, lines);
     }
-    void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
-                       const std::string& workingFolder, const std::string& description,
-                       bool setArgumentsAndDescription, bool remember) override {
-        inner_.saveShellLink(linkPath, target, arguments, workingFolder, description, setArgumentsAndDescription,
-                             remember);
-    }
+    void saveShellLink(const ShellLinkRequest& link) override { inner_.saveShellLink(link); }
     void oleInitialize() override { inner_.oleInitialize(); }
     void oleUninitialize() override { inner_.oleUninitialize(); }
     void registryWriteString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
@@ -69,9 +64,9 @@ public:
     void shellOpen(const std::string& path) override { inner_.shellOpen(path); }
     void pause(int milliseconds) override { inner_.pause(milliseconds); }
     void pumpEvents() override { inner_.pumpEvents(); }
-    int confirm(const std::string& text, const std::string& caption) override { return inner_.confirm(text, caption); }
+    Answer confirm(const std::string& text, const std::string& caption) override { return inner_.confirm(text, caption); }
     void inform(const std::string& text) override { inner_.inform(text); }
-    int retryOrCancel(const std::string& text) override { return inner_.retryOrCancel(text); }
+    Answer retryOrCancel(const std::string& text) override { return inner_.retryOrCancel(text); }
 
 private:
     SetupPlatform& inner_;

@@ -115,13 +115,9 @@ void JournalingPlatform::saveLines(const std::string& path, const std::vector<st
     inner_.saveLines(path, lines);
 }
 
-void JournalingPlatform::saveShellLink(const std::string& linkPath, const std::string& target,
-                                       const std::string& arguments, const std::string& workingFolder,
-                                       const std::string& description, bool setArgumentsAndDescription,
-                                       bool remember) {
-    recordFile(linkPath);
-    inner_.saveShellLink(linkPath, target, arguments, workingFolder, description, setArgumentsAndDescription,
-                         remember);
+void JournalingPlatform::saveShellLink(const ShellLinkRequest& link) {
+    recordFile(link.linkPath);
+    inner_.saveShellLink(link);
 }
 
 void JournalingPlatform::recordValue(RegistryRoot root, const std::string& keyPath, const std::string& name,

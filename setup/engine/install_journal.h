@@ -56,9 +56,7 @@ public:
     void deleteFile(const std::string& path) override;
     void renameFile(const std::string& from, const std::string& to) override;
     void saveLines(const std::string& path, const std::vector<std::string>& lines) override;
-    void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
-                       const std::string& workingFolder, const std::string& description,
-                       bool setArgumentsAndDescription, bool remember) override;
+    void saveShellLink(const ShellLinkRequest& link) override;
     void registryWriteString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                              const std::string& text) override;
     void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,

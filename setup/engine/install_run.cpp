@@ -62,12 +62,12 @@ InstallOutcome Attempt::run(bool retryAllowed) {
     if (!platform_.directoryExists(folder) && !journaled_.forceDirectories(folder)) {
         journal_.rollback(platform_);  // the levels made before the failing one
         platform_.inform(CreateFolderFailedMessage);
-        wizard_.showPage(PageDestination);
+        wizard_.showPage(WizardPage::Destination);
         if (!platform_.isUserAdmin()) moveToFallback(state_, platform_, wizard_);
         return InstallOutcome::UnusableDestination;
     }
 
-    wizard_.showPage(PageInstalling);
+    wizard_.showPage(WizardPage::Installing);
     wizard_.setProgressRange(1, static_cast<int>(manifest_.size()));
     wizard_.setProgressPosition(1);
     state_.installFolder = withTrailingBackslash(folder);
@@ -85,7 +85,7 @@ InstallOutcome Attempt::run(bool retryAllowed) {
         rollBack(journal_, platform_, wizard_);
         return failed(SetupError(e.what()), inInstallFolder, retryAllowed);
     }
-    wizard_.showPage(PageFinish);
+    wizard_.showPage(WizardPage::Finish);
     return InstallOutcome::Installed;
 }
 
@@ -129,12 +129,12 @@ void Attempt::install(bool& inInstallFolder) {
 InstallOutcome Attempt::failed(const SetupError& error, bool inInstallFolder, bool retryAllowed) {
     if (error.cause() == FailureCause::DamagedSetup) {
         platform_.inform(DamagedSetupMessage);
-        wizard_.showPage(PageReady);
+        wizard_.showPage(WizardPage::Ready);
         return InstallOutcome::DamagedSetup;
     }
     if (!inInstallFolder) {
         platform_.inform(failureMessage(error, false));
-        wizard_.showPage(PageReady);
+        wizard_.showPage(WizardPage::Ready);
         return InstallOutcome::Failed;
     }
     if (retryAllowed && !platform_.isUserAdmin()) {
@@ -144,7 +144,7 @@ InstallOutcome Attempt::failed(const SetupError& error, bool inInstallFolder, bo
         return Attempt(state_, platform_, wizard_, manifest_).run(false);
     }
     platform_.inform(failureMessage(error, true));
-    wizard_.showPage(PageDestination);
+    wizard_.showPage(WizardPage::Destination);
     moveToFallback(state_, platform_, wizard_);
     return InstallOutcome::Failed;
 }
@@ -191,12 +191,12 @@ InstallOutcome runInstall(InstallState& state, SetupPlatform& platform, InstallW
     // A damaged setup file writes nothing; the user stays on the Ready page.
     if (!payloadIntact(manifest, platform)) {
         platform.inform(DamagedSetupMessage);
-        wizard.showPage(PageReady);
+        wizard.showPage(WizardPage::Ready);
         return InstallOutcome::DamagedSetup;
     }
     // A running product holds its files: ask before anything is written.
     while (platform.productRunning())
-        if (platform.retryOrCancel(ProductRunningMessage) != AnswerRetry) return InstallOutcome::ProductRunning;
+        if (platform.retryOrCancel(ProductRunningMessage) != Answer::Retry) return InstallOutcome::ProductRunning;
     return Attempt(state, platform, wizard, manifest).run(true);
 }
 

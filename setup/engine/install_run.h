@@ -12,16 +12,14 @@ class SetupError;
 class SetupPlatform;
 struct InstallState;
 
-// Wizard page numbers the install run moves to.
-inline constexpr int PageReady = 5;
-inline constexpr int PageDestination = 2;
-inline constexpr int PageInstalling = 6;
-inline constexpr int PageFinish = 7;
+// The wizard's pages, in the order of its page container. Tips is shown between
+// Welcome and License to users who are not administrators.
+enum class WizardPage { Welcome, License, Destination, StartMenu, Tasks, Ready, Installing, Finish, Tips };
 
 // The wizard as the install run sees it.
 class InstallWizard : public InstallProgress {
 public:
-    virtual void showPage(int page) = 0;
+    virtual void showPage(WizardPage page) = 0;
     virtual void setProgressRange(int minimum, int maximum) = 0;
     // The run has just set state.destinationText to text (the fallback folder):
     // show it in the destination field.

@@ -64,11 +64,18 @@ inline constexpr int CsidlDesktopDirectory = 0x10;
 // Held by the product and its uninstaller while they run.
 inline constexpr const char* ProductMutexName = "KarveloZQW";
 
-// Answers of confirm() and retryOrCancel().
-inline constexpr int AnswerCancel = 2;
-inline constexpr int AnswerRetry = 4;
-inline constexpr int AnswerYes = 6;
-inline constexpr int AnswerNo = 7;
+// Answers of confirm() (Yes, No) and retryOrCancel() (Retry, Cancel).
+enum class Answer { Yes, No, Retry, Cancel };
+
+// One shell link to save.
+struct ShellLinkRequest {
+    std::string linkPath, target, arguments, workingFolder, description;
+    // SetArguments and SetDescription are called only when true (the desktop
+    // shortcut sets neither).
+    bool setArgumentsAndDescription = true;
+    bool remember = false;  // IPersistFile::Save's fRemember
+    bool operator==(const ShellLinkRequest&) const = default;
+};
 
 // A registry value as stored: its type and bytes.
 using RegistryValue = karvelo::RegistryValue;
@@ -119,13 +126,8 @@ public:
     virtual void renameFile(const std::string& from, const std::string& to) = 0;
     // Each line followed by CR LF, the last one included; creates or truncates.
     virtual void saveLines(const std::string& path, const std::vector<std::string>& lines) = 0;
-    // Shell Link object through IShellLinkA / IPersistFile. SetArguments and
-    // SetDescription are called only when setArgumentsAndDescription is true
-    // (the desktop shortcut sets neither).
-    virtual void saveShellLink(const std::string& linkPath, const std::string& target,
-                               const std::string& arguments, const std::string& workingFolder,
-                               const std::string& description, bool setArgumentsAndDescription,
-                               bool remember) = 0;
+    // Shell Link object through IShellLinkA / IPersistFile.
+    virtual void saveShellLink(const ShellLinkRequest& link) = 0;
     // OleInitialize / OleUninitialize around the Start-menu shortcut routine.
     virtual void oleInitialize() = 0;
     virtual void oleUninitialize() = 0;
@@ -140,12 +142,12 @@ public:
     virtual void pause(int milliseconds) = 0;
     // Processes pending window messages so the window repaints and Cancel stays live.
     virtual void pumpEvents() = 0;
-    // Yes/No message box; returns AnswerYes (6) or AnswerNo (7).
-    virtual int confirm(const std::string& text, const std::string& caption) = 0;
+    // Yes/No message box.
+    virtual Answer confirm(const std::string& text, const std::string& caption) = 0;
     // OK message box with the application title as caption.
     virtual void inform(const std::string& text) = 0;
-    // Retry / Cancel message box with the application title; AnswerRetry or AnswerCancel.
-    virtual int retryOrCancel(const std::string& text) = 0;
+    // Retry / Cancel message box with the application title.
+    virtual Answer retryOrCancel(const std::string& text) = 0;
 };
 
 }  // namespace setup

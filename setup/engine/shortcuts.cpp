@@ -43,8 +43,11 @@ std::string workingFolderOf(const std::string& target) {
 void createShortcut(SetupPlatform& platform, const ShortcutSpec& shortcut) {
     if (upperExtension(shortcut.linkPath) != ".LNK") throw SetupError(LinkExtensionError);
     OleScope ole(platform);
-    platform.saveShellLink(shortcut.linkPath, shortcut.target, shortcut.arguments, workingFolderOf(shortcut.target),
-                           shortcut.description, true, false);
+    platform.saveShellLink({.linkPath = shortcut.linkPath,
+                            .target = shortcut.target,
+                            .arguments = shortcut.arguments,
+                            .workingFolder = workingFolderOf(shortcut.target),
+                            .description = shortcut.description});
 }
 
 void createDesktopShortcut(SetupPlatform& platform, const std::string& name, const std::string& target,
@@ -55,7 +58,13 @@ void createDesktopShortcut(SetupPlatform& platform, const std::string& name, con
     if (desktop.empty()) return;
     const std::string base = desktop + "\\" + name;
     const std::string link = base + ".lnk";
-    platform.saveShellLink(base, target, {}, workingFolderOf(target), {}, false, true);
+    platform.saveShellLink({.linkPath = base,
+                            .target = target,
+                            .arguments = {},
+                            .workingFolder = workingFolderOf(target),
+                            .description = {},
+                            .setArgumentsAndDescription = false,
+                            .remember = true});
     platform.deleteFile(link);
     try {
         platform.renameFile(base, link);

@@ -21,7 +21,7 @@ public:
     ui::ProgressBar ProgressBar1;
     ui::Button Button1;  // Cancel
 
-    void showPage(int) override {}
+    void showPage(WizardPage) override {}
     void setProgressRange(int minimum, int maximum) override;
     void setProgressPosition(int position) override;
     void setCurrentFileLine(const std::string& text) override;

@@ -64,14 +64,9 @@ void SilentSetupPlatform::saveLines(const std::string& path, const std::vector<s
     step("File written: " + path + " (" + std::to_string(lines.size()) + " lines)",
          [&] { ForwardingSetupPlatform::saveLines(path, lines); });
 }
-void SilentSetupPlatform::saveShellLink(const std::string& linkPath, const std::string& target,
-                                        const std::string& arguments, const std::string& workingFolder,
-                                        const std::string& description, bool setArgumentsAndDescription,
-                                        bool remember) {
-    step("Shortcut written: " + linkPath + " -> " + target, [&] {
-        ForwardingSetupPlatform::saveShellLink(linkPath, target, arguments, workingFolder, description,
-                                               setArgumentsAndDescription, remember);
-    });
+void SilentSetupPlatform::saveShellLink(const ShellLinkRequest& link) {
+    step("Shortcut written: " + link.linkPath + " -> " + link.target,
+         [&] { ForwardingSetupPlatform::saveShellLink(link); });
 }
 void SilentSetupPlatform::registryWriteString(RegistryRoot root, const std::string& keyPath,
                                               const std::string& valueName, const std::string& text) {
@@ -96,14 +91,14 @@ void SilentSetupPlatform::shellOpen(const std::string& path) {
     log_.add("Started: " + path);
     ForwardingSetupPlatform::shellOpen(path);
 }
-int SilentSetupPlatform::confirm(const std::string& text, const std::string&) {
+Answer SilentSetupPlatform::confirm(const std::string& text, const std::string&) {
     log_.add("Question answered Yes: " + oneLine(text));
-    return AnswerYes;
+    return Answer::Yes;
 }
 void SilentSetupPlatform::inform(const std::string& text) { log_.add("Message: " + oneLine(text)); }
-int SilentSetupPlatform::retryOrCancel(const std::string& text) {
+Answer SilentSetupPlatform::retryOrCancel(const std::string& text) {
     log_.add("Question answered Cancel: " + oneLine(text));
-    return AnswerCancel;
+    return Answer::Cancel;
 }
 
 const char* outcomeText(InstallOutcome outcome) {

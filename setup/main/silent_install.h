@@ -39,9 +39,7 @@ public:
     void removeDirectory(const std::string& path) override;
     void renameFile(const std::string& from, const std::string& to) override;
     void saveLines(const std::string& path, const std::vector<std::string>& lines) override;
-    void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
-                       const std::string& workingFolder, const std::string& description,
-                       bool setArgumentsAndDescription, bool remember) override;
+    void saveShellLink(const ShellLinkRequest& link) override;
     void registryWriteString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                              const std::string& text) override;
     void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
@@ -50,9 +48,9 @@ public:
                     const RegistryValue& value) override;
     void deleteValue(RegistryRoot root, const std::string& keyPath, const std::string& name) override;
     void shellOpen(const std::string& path) override;
-    int confirm(const std::string& text, const std::string& caption) override;
+    Answer confirm(const std::string& text, const std::string& caption) override;
     void inform(const std::string& text) override;
-    int retryOrCancel(const std::string& text) override;
+    Answer retryOrCancel(const std::string& text) override;
 
 private:
     // Runs a change, logging it and, when it throws, its error.
@@ -65,7 +63,7 @@ private:
 // What a run without pages shows: nothing (/VERYSILENT).
 class NoView : public InstallWizard {
 public:
-    void showPage(int) override {}
+    void showPage(WizardPage) override {}
     void setProgressRange(int, int) override {}
     void setProgressPosition(int) override {}
     void setCurrentFileLine(const std::string&) override {}

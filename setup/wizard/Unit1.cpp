@@ -23,7 +23,7 @@ struct Overloaded : F... {
     using F::operator()...;
 };
 
-bool Framed(int page) { return page != 0 && page != PageFinish; }
+bool Framed(int page) { return page != static_cast<int>(WizardPage::Welcome) && page != static_cast<int>(WizardPage::Finish); }
 
 // Pictures come with the program; a missing one leaves its place empty rather
 // than stopping setup.
@@ -53,7 +53,7 @@ TForm1::TForm1(SetupPlatform& platform) : platform_(platform) {
     PageControl1.SetBounds({b.Left, b.Top, b.Width, b.Height - 20});
     CreateWelcomePage();
     WireEvents();
-    showPage(0);
+    showPage(WizardPage::Welcome);
 }
 
 // The welcome page is all the first frame needs; the other pages follow as soon
@@ -290,7 +290,7 @@ void TForm1::WireEvents() {
 // During the install run a confirmed exit is only noted: the run sees it where it
 // pumps messages, takes back what it wrote and then the program ends.
 void TForm1::ConfirmExit(const char* caption) {
-    if (platform_.confirm(ExitQuestion, caption) != AnswerYes) return;
+    if (platform_.confirm(ExitQuestion, caption) != Answer::Yes) return;
     if (installing_)
         cancelRequested_ = true;
     else
@@ -328,11 +328,11 @@ void TForm1::Button2Click() { ConfirmExit("Tip"); }
 // Cancel while installing.
 void TForm1::Button19Click() { ConfirmExit("Tips"); }
 
-void TForm1::Button1Click() { showPage(platform_.isUserAdmin() ? 1 : 8); }
+void TForm1::Button1Click() { showPage(platform_.isUserAdmin() ? WizardPage::License : WizardPage::Tips); }
 
-void TForm1::Button21Click() { showPage(1); }
+void TForm1::Button21Click() { showPage(WizardPage::License); }
 
-void TForm1::Button3Click() { showPage(0); }
+void TForm1::Button3Click() { showPage(WizardPage::Welcome); }
 
 void TForm1::RadioButton1Click() {
     state_.agreementAccepted = true;
@@ -347,23 +347,30 @@ void TForm1::RadioButton2Click() {
 void TForm1::Button4Click() {
     proposeDestination(state_, platform_);
     Edit1.SetText(state_.destinationText);
-    showPage(PageDestination);
+    showPage(WizardPage::Destination);
     RefreshFreeSpace();
 }
 
+// The user's edits go from the field into the state; the wizard's own choices go
+// the other way (SetDestination), and the field does not hand them back.
 void TForm1::Edit1Change() {
     state_.destinationText = Edit1.Text();
+    RefreshFreeSpace();
+}
+
+void TForm1::SetDestination(const std::string& path) {
+    state_.destinationText = path;
+    Edit1.SetText(path);
     RefreshFreeSpace();
 }
 
 void TForm1::Button9Click() {
     FolderBrowseDlg1.SetSelectedPath(Edit1.Text());
     ui::Application().ProcessMessages();
-    // Setting the field refreshes the free-space line.
-    if (FolderBrowseDlg1.Execute()) Edit1.SetText(FolderBrowseDlg1.SelectedPath());
+    if (FolderBrowseDlg1.Execute()) SetDestination(FolderBrowseDlg1.SelectedPath());
 }
 
-void TForm1::Button6Click() { showPage(1); }
+void TForm1::Button6Click() { showPage(WizardPage::License); }
 
 // The folder is taken in the spelling Windows uses, or refused with the reason while
 // the field keeps what was typed.
@@ -374,20 +381,26 @@ void TForm1::Button7Click() {
         return;
     }
     if (!platform_.directoryExists(destination.path) &&
-        platform_.confirm(MissingFolderQuestion, "Tip") != AnswerYes)
+        platform_.confirm(MissingFolderQuestion, "Tip") != Answer::Yes)
         return;
-    if (Edit1.Text() != destination.path) Edit1.SetText(destination.path);
+    if (Edit1.Text() != destination.path) SetDestination(destination.path);
     FillStartMenuList();
-    showPage(3);
+    showPage(WizardPage::StartMenu);
 }
 
+// As the destination: typing goes into the state, the wizard's choices come out of it.
 void TForm1::Edit2Change() { state_.startMenuGroup = Edit2.Text(); }
+
+void TForm1::SetStartMenuGroup(const std::string& group) {
+    state_.startMenuGroup = group;
+    Edit2.SetText(group);
+}
 
 void TForm1::ListBox3Click() {
     int i = ListBox3.ItemIndex();
     if (i < 0) return;
     std::string folder = ListBox3.Item(i);
-    if (!folder.empty()) Edit2.SetText(folder + "\\" + ProductFolderName);
+    if (!folder.empty()) SetStartMenuGroup(folder + "\\" + ProductFolderName);
 }
 
 void TForm1::CheckBox1Click() {
@@ -396,7 +409,7 @@ void TForm1::CheckBox1Click() {
     Edit2.SetEnabled(!state_.noShortcuts);
 }
 
-void TForm1::Button10Click() { showPage(2); }
+void TForm1::Button10Click() { showPage(WizardPage::Destination); }
 
 // The group is only used when shortcuts are made; then it must be a folder below
 // the Programs folder, shown back in its clean form.
@@ -407,17 +420,17 @@ void TForm1::Button11Click() {
             platform_.inform(startMenuGroupFaultText(group));
             return;
         }
-        if (Edit2.Text() != group.path) Edit2.SetText(group.path);
+        if (Edit2.Text() != group.path) SetStartMenuGroup(group.path);
     }
-    showPage(4);
+    showPage(WizardPage::Tasks);
 }
 
 void TForm1::CheckBox2Click() { state_.createDesktopIcon = CheckBox2.Checked(); }
 
-void TForm1::Button13Click() { showPage(3); }
+void TForm1::Button13Click() { showPage(WizardPage::StartMenu); }
 
 void TForm1::Button14Click() {
-    showPage(PageReady);
+    showPage(WizardPage::Ready);
     state_.confirmedDestination = Edit1.Text();
     std::vector<std::string> lines = {"Destination location:", kIndent + state_.confirmedDestination, "",
                                       "Start Menu folder:",    kIndent + Edit2.Text(),                "",
@@ -427,7 +440,7 @@ void TForm1::Button14Click() {
     setCurrentFileLine(state_.confirmedDestination);
 }
 
-void TForm1::Button16Click() { showPage(4); }
+void TForm1::Button16Click() { showPage(WizardPage::Tasks); }
 
 void TForm1::Button17Click() {
     struct Running {
@@ -448,7 +461,7 @@ void TForm1::Button20Click() {
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {
-    canClose = ActivePage() == PageFinish || platform_.confirm(ExitQuestion, "Tip") == AnswerYes;
+    canClose = ActivePage() == WizardPage::Finish || platform_.confirm(ExitQuestion, "Tip") == Answer::Yes;
     if (canClose && installing_) {
         // The window stays until the run has taken back what it wrote.
         cancelRequested_ = true;
@@ -458,9 +471,9 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 // --- what the install run sees ---------------------------------------------------------
 
-void TForm1::showPage(int page) {
-    if (page != 0) CreateOtherPages();
-    PageControl1.SetActivePageIndex(page);
+void TForm1::showPage(WizardPage page) {
+    if (page != WizardPage::Welcome) CreateOtherPages();
+    PageControl1.SetActivePageIndex(static_cast<int>(page));
     PageControl1.Update();
 }
 
@@ -477,6 +490,10 @@ void TForm1::setCurrentFileLine(const std::string& text) {
     Label2.Update();
 }
 
-void TForm1::setDestinationText(const std::string& text) { Edit1.SetText(text); }
+// The run has set the state already.
+void TForm1::setDestinationText(const std::string& text) {
+    Edit1.SetText(text);
+    RefreshFreeSpace();
+}
 
 }  // namespace setup

@@ -28,7 +28,7 @@ public:
     InstallState& State() noexcept { return state_; }
     // Pages 1 to 8 are made right after the first frame is on screen.
     bool PagesCreated() const noexcept { return pagesCreated_; }
-    int ActivePage() const noexcept { return PageControl1.ActivePageIndex(); }
+    WizardPage ActivePage() const noexcept { return static_cast<WizardPage>(PageControl1.ActivePageIndex()); }
 
     // Fonts first: the controls below keep their handles.
     ui::Font DefaultFont{"Microsoft Sans Serif", 11};
@@ -124,6 +124,8 @@ private:
 
     void ConfirmExit(const char* caption);
     void FillStartMenuList();
+    void SetDestination(const std::string& path);
+    void SetStartMenuGroup(const std::string& group);
     void RefreshFreeSpace();
 
     void Button1Click();
@@ -152,7 +154,7 @@ private:
     void FormCloseQuery(bool& canClose);
 
     // InstallWizard
-    void showPage(int page) override;
+    void showPage(WizardPage page) override;
     void setProgressRange(int minimum, int maximum) override;
     void setDestinationText(const std::string& text) override;
     void setProgressPosition(int position) override;

@@ -253,39 +253,34 @@ void Win32SetupPlatform::saveLines(const std::string& path, const std::vector<st
     writeWhole(path, text.data(), text.size());
 }
 
-void Win32SetupPlatform::saveShellLink(const std::string& linkPath, const std::string& target,
-                                       const std::string& arguments, const std::string& workingFolder,
-                                       const std::string& description, bool setArgumentsAndDescription,
-                                       bool remember) {
+void Win32SetupPlatform::saveShellLink(const ShellLinkRequest& request) {
     ComPtr<IShellLinkA> link;
     checkOle(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                 reinterpret_cast<void**>(link.GetAddressOf())));
-    checkOle(link->SetPath(target.c_str()));
-    if (setArgumentsAndDescription) checkOle(link->SetArguments(arguments.c_str()));
-    checkOle(link->SetWorkingDirectory(workingFolder.c_str()));
-    if (setArgumentsAndDescription) checkOle(link->SetDescription(description.c_str()));
+    checkOle(link->SetPath(request.target.c_str()));
+    if (request.setArgumentsAndDescription) checkOle(link->SetArguments(request.arguments.c_str()));
+    checkOle(link->SetWorkingDirectory(request.workingFolder.c_str()));
+    if (request.setArgumentsAndDescription) checkOle(link->SetDescription(request.description.c_str()));
     ComPtr<IPersistFile> file;
     checkOle(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.GetAddressOf())));
-    const std::wstring path = ui::Widen(linkPath);
+    const std::wstring path = ui::Widen(request.linkPath);
     HRESULT saved = S_OK;
     ui::RetryWhileInUse([&] {
-        saved = file->Save(path.c_str(), remember ? TRUE : FALSE);
+        saved = file->Save(path.c_str(), request.remember ? TRUE : FALSE);
         return HRESULT_FACILITY(saved) == FACILITY_WIN32 ? DWORD(HRESULT_CODE(saved)) : DWORD(ERROR_SUCCESS);
     });
     if (FAILED(saved) && HRESULT_FACILITY(saved) == FACILITY_WIN32) {
         const DWORD code = HRESULT_CODE(saved);
-        throw SetupError("Cannot create file \"" + linkPath + "\". " + systemErrorMessage(code), causeOf(code),
-                         linkPath);
+        throw SetupError("Cannot create file \"" + request.linkPath + "\". " + systemErrorMessage(code), causeOf(code),
+                         request.linkPath);
     }
     checkOle(saved);
 }
 
-void Win32SetupPlatform::oleInitialize() { oleScopes_.push_back(SUCCEEDED(::OleInitialize(nullptr))); }
+void Win32SetupPlatform::oleInitialize() { oleScopes_.push_back(std::make_unique<ui::ComInit>(true)); }
 
 void Win32SetupPlatform::oleUninitialize() {
-    if (oleScopes_.empty()) return;
-    if (oleScopes_.back()) ::OleUninitialize();
-    oleScopes_.pop_back();
+    if (!oleScopes_.empty()) oleScopes_.pop_back();
 }
 
 void Win32SetupPlatform::writeValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
@@ -343,18 +338,18 @@ void Win32SetupPlatform::pause(int milliseconds) { ::Sleep(static_cast<DWORD>(st
 
 void Win32SetupPlatform::pumpEvents() { ui::Application().ProcessMessages(); }
 
-int Win32SetupPlatform::confirm(const std::string& text, const std::string& caption) {
-    return ::MessageBoxA(owner_, text.c_str(), caption.c_str(), MB_YESNO) == IDYES ? AnswerYes : AnswerNo;
+Answer Win32SetupPlatform::confirm(const std::string& text, const std::string& caption) {
+    return ::MessageBoxA(owner_, text.c_str(), caption.c_str(), MB_YESNO) == IDYES ? Answer::Yes : Answer::No;
 }
 
 void Win32SetupPlatform::inform(const std::string& text) {
     ::MessageBoxA(owner_, text.c_str(), title_.c_str(), MB_OK);
 }
 
-int Win32SetupPlatform::retryOrCancel(const std::string& text) {
+Answer Win32SetupPlatform::retryOrCancel(const std::string& text) {
     return ::MessageBoxA(owner_, text.c_str(), title_.c_str(), MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY
-               ? AnswerRetry
-               : AnswerCancel;
+               ? Answer::Retry
+               : Answer::Cancel;
 }
 
 }  // namespace setup

@@ -3,9 +3,11 @@
 
 #include "common/win32/Win32RegistryAccess.h"
 #include "setup/engine/setup_platform.h"
+#include "ui/UniqueHandle.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,9 +43,7 @@ public:
     void removeDirectory(const std::string& path) override;
     void renameFile(const std::string& from, const std::string& to) override;
     void saveLines(const std::string& path, const std::vector<std::string>& lines) override;
-    void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
-                       const std::string& workingFolder, const std::string& description,
-                       bool setArgumentsAndDescription, bool remember) override;
+    void saveShellLink(const ShellLinkRequest& link) override;
     void oleInitialize() override;
     void oleUninitialize() override;
     void registryWriteString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
@@ -61,9 +61,9 @@ public:
     void shellOpen(const std::string& path) override;
     void pause(int milliseconds) override;
     void pumpEvents() override;
-    int confirm(const std::string& text, const std::string& caption) override;
+    Answer confirm(const std::string& text, const std::string& caption) override;
     void inform(const std::string& text) override;
-    int retryOrCancel(const std::string& text) override;
+    Answer retryOrCancel(const std::string& text) override;
 
 private:
     void writeValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName, DWORD type,
@@ -72,8 +72,8 @@ private:
     std::string title_;
     HMODULE module_;
     HWND owner_ = nullptr;
-    std::vector<bool> oleScopes_;
-    karvelo::Win32RegistryAccess registry_;  // whether each open OleInitialize succeeded
+    std::vector<std::unique_ptr<ui::ComInit>> oleScopes_;  // one per open oleInitialize
+    karvelo::Win32RegistryAccess registry_;
 };
 
 // The system's text for an error code, without the trailing line break.

@@ -65,7 +65,7 @@ TEST_P(LoggedPaths, EveryLinePassesTheUninstallersCheckAndNamesWhatWasWritten) {
     state.startMenuGroup = group.path;
     FakeWizard wizard;
     setup::runInstall(state, p, wizard);
-    ASSERT_EQ(wizard.lastPage(), setup::PageFinish) << c.typed;
+    ASSERT_EQ(wizard.lastPage(), setup::WizardPage::Finish) << c.typed;
 
     const std::string folder = setup::withTrailingBackslash(c.clean) + "Karvelo\\";
     const std::string menu = c.programs + "\\Tools\\Karvelo\\";

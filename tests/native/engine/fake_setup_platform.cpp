@@ -162,15 +162,12 @@ void FakeSetupPlatform::saveLines(const std::string& path, const std::vector<std
     for (const std::string& line : lines) text += line + "\r\n";
     files[path] = text;
 }
-void FakeSetupPlatform::saveShellLink(const std::string& linkPath, const std::string& target,
-                                      const std::string& arguments, const std::string& workingFolder,
-                                      const std::string& description, bool setArgumentsAndDescription,
-                                      bool remember) {
-    calls.push_back("saveShellLink " + linkPath);
-    if (!dirs.count(parentOf(linkPath))) throw SetupError("OLE error 80070003");
-    checkWrite(linkPath);
-    links.push_back({linkPath, target, arguments, workingFolder, description, setArgumentsAndDescription, remember});
-    files[linkPath] = "link to " + target;
+void FakeSetupPlatform::saveShellLink(const ShellLinkRequest& link) {
+    calls.push_back("saveShellLink " + link.linkPath);
+    if (!dirs.count(parentOf(link.linkPath))) throw SetupError("OLE error 80070003");
+    checkWrite(link.linkPath);
+    links.push_back(link);
+    files[link.linkPath] = "link to " + link.target;
 }
 void FakeSetupPlatform::oleInitialize() {
     calls.push_back("oleInitialize");
@@ -248,18 +245,18 @@ void FakeSetupPlatform::pumpEvents() {
     calls.push_back("pumpEvents");
     if (onPump) onPump();
 }
-int FakeSetupPlatform::confirm(const std::string& text, const std::string& caption) {
+Answer FakeSetupPlatform::confirm(const std::string& text, const std::string& caption) {
     calls.push_back("confirm " + caption + ": " + text);
-    return AnswerYes;
+    return Answer::Yes;
 }
 void FakeSetupPlatform::inform(const std::string& text) {
     calls.push_back("inform " + text);
     informs.push_back(text);
 }
-int FakeSetupPlatform::retryOrCancel(const std::string& text) {
+Answer FakeSetupPlatform::retryOrCancel(const std::string& text) {
     calls.push_back("retryOrCancel " + text);
-    if (retryAnswers.empty()) return AnswerCancel;
-    const int answer = retryAnswers.front();
+    if (retryAnswers.empty()) return Answer::Cancel;
+    const Answer answer = retryAnswers.front();
     retryAnswers.erase(retryAnswers.begin());
     return answer;
 }
@@ -271,15 +268,16 @@ std::vector<std::string> FakeSetupPlatform::callsStartingWith(const std::string&
     return out;
 }
 
-std::vector<int> FakeWizard::pages() const {
-    std::vector<int> out;
+std::vector<WizardPage> FakeWizard::pages() const {
+    std::vector<WizardPage> out;
     for (const std::string& e : events)
-        if (e.rfind("page ", 0) == 0) out.push_back(std::stoi(e.substr(5)));
+        if (e.rfind("page ", 0) == 0) out.push_back(static_cast<WizardPage>(std::stoi(e.substr(5))));
     return out;
 }
-int FakeWizard::lastPage() const {
+std::optional<WizardPage> FakeWizard::lastPage() const {
     auto p = pages();
-    return p.empty() ? -1 : p.back();
+    if (p.empty()) return std::nullopt;
+    return p.back();
 }
 
 }  // namespace setup::testing

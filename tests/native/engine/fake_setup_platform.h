@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -16,12 +17,7 @@
 
 namespace setup::testing {
 
-struct SavedLink {
-    std::string linkPath, target, arguments, workingFolder, description;
-    bool setArgumentsAndDescription;
-    bool remember;
-    bool operator==(const SavedLink&) const = default;
-};
+using SavedLink = ShellLinkRequest;
 
 class FakeSetupPlatform : public SetupPlatform {
 public:
@@ -56,7 +52,7 @@ public:
     std::vector<SavedLink> links;
     std::vector<RegistryWrite> registry;
     std::vector<std::string> informs;
-    std::vector<int> retryAnswers;  // answers of retryOrCancel, in turn; Cancel when used up
+    std::vector<Answer> retryAnswers;  // answers of retryOrCancel, in turn; Cancel when used up
     std::function<void()> onPump;   // runs inside pumpEvents, as a click would
     int oleDepth = 0;
 
@@ -83,9 +79,7 @@ public:
     void removeDirectory(const std::string& path) override;
     void renameFile(const std::string& from, const std::string& to) override;
     void saveLines(const std::string& path, const std::vector<std::string>& lines) override;
-    void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
-                       const std::string& workingFolder, const std::string& description,
-                       bool setArgumentsAndDescription, bool remember) override;
+    void saveShellLink(const ShellLinkRequest& link) override;
     void oleInitialize() override;
     void oleUninitialize() override;
     void registryWriteString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
@@ -103,9 +97,9 @@ public:
     void shellOpen(const std::string& path) override;
     void pause(int milliseconds) override;
     void pumpEvents() override;
-    int confirm(const std::string& text, const std::string& caption) override;
+    Answer confirm(const std::string& text, const std::string& caption) override;
     void inform(const std::string& text) override;
-    int retryOrCancel(const std::string& text) override;
+    Answer retryOrCancel(const std::string& text) override;
 
     // Puts a value into the registry as another program would (not recorded as a call).
     void setValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName, RegistryValue value);
@@ -123,10 +117,10 @@ private:
 class FakeWizard : public InstallWizard {
 public:
     std::vector<std::string> events;  // "page 6", "range 1 4", "position 2", "file X", "destination X"
-    std::vector<int> pages() const;
-    int lastPage() const;
+    std::vector<WizardPage> pages() const;
+    std::optional<WizardPage> lastPage() const;
 
-    void showPage(int page) override { events.push_back("page " + std::to_string(page)); }
+    void showPage(WizardPage page) override { events.push_back("page " + std::to_string(static_cast<int>(page))); }
     void setProgressRange(int minimum, int maximum) override {
         events.push_back("range " + std::to_string(minimum) + " " + std::to_string(maximum));
     }

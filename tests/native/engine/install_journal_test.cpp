@@ -66,7 +66,7 @@ TEST_F(Journal, ReplacedLinkKeepsItsPlaceAndTheRenamedOneGoesWhenNew) {
         if (existed) p.files["D:\\Apps\\K.lnk"] = "old link";
         InstallJournal journal;  // one attempt
         JournalingPlatform j(p, journal);
-        j.saveShellLink("D:\\Apps\\K", "t", {}, {}, {}, false, true);
+        j.saveShellLink({"D:\\Apps\\K", "t", {}, {}, {}, false, true});
         j.deleteFile("D:\\Apps\\K.lnk");
         j.renameFile("D:\\Apps\\K", "D:\\Apps\\K.lnk");
         journal.rollback(p);

@@ -191,10 +191,9 @@ TEST_F(Shortcuts, StartMenuStepFailures) {
         UninstallLog l;
         struct ThirdLinkFails : FakeSetupPlatform {
             int saved = 0;
-            void saveShellLink(const std::string& a, const std::string& b, const std::string& c, const std::string& d,
-                               const std::string& e, bool f, bool g) override {
+            void saveShellLink(const ShellLinkRequest& link) override {
                 if (++saved == 3) throw SetupError("OLE error 80004005");
-                FakeSetupPlatform::saveShellLink(a, b, c, d, e, f, g);
+                FakeSetupPlatform::saveShellLink(link);
             }
         } thirdFails;
         thirdFails.dirs = p.dirs;

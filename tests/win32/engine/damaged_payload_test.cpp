@@ -24,7 +24,7 @@ TEST(DamagedSetupFile, IsRefusedWithTheMessageBeforeAnythingIsWritten) {
     state.destinationText = state.confirmedDestination = temp.path() + "\\Apps";
     EXPECT_EQ(runInstall(state, platform, wizard), InstallOutcome::DamagedSetup);
     EXPECT_EQ(platform.informs, std::vector<std::string>{DamagedSetupMessage});
-    EXPECT_EQ(wizard.pages, std::vector<int>{PageReady}) << "the Ready page keeps Back and Cancel";
+    EXPECT_EQ(wizard.pages, std::vector<WizardPage>{WizardPage::Ready}) << "the Ready page keeps Back and Cancel";
     EXPECT_FALSE(folderExists(temp.path() + "\\Apps"));
     EXPECT_TRUE(state.installFolder.empty());
     EXPECT_EQ(state.destinationText, temp.path() + "\\Apps");

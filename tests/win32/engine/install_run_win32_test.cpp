@@ -71,7 +71,7 @@ bool sameLinkTarget(const std::string& actual, const std::string& expected) {
 }
 
 void WindowsInstall::expectInstalled(const std::string& folder, bool admin) {
-    EXPECT_EQ(wizard.pages.back(), PageFinish);
+    EXPECT_EQ(wizard.pages.back(), WizardPage::Finish);
     EXPECT_EQ(wizard.minimum, 1);
     EXPECT_EQ(wizard.maximum, 4);
     EXPECT_EQ(wizard.position, 4);
@@ -188,7 +188,7 @@ TEST_F(WindowsInstall, DestinationThatCannotBeCreated) {
         wizard = {};
         install(blocked + "\\Halcyra Soft");
         EXPECT_EQ(platform.informs, std::vector<std::string>{CreateFolderFailedMessage});
-        EXPECT_EQ(wizard.pages, std::vector<int>{PageDestination});
+        EXPECT_EQ(wizard.pages, std::vector<WizardPage>{WizardPage::Destination});
         EXPECT_EQ(state.destinationText, admin ? blocked + "\\Halcyra Soft" : fallback);
         EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, uninstallKey));
     }
@@ -210,7 +210,7 @@ TEST_F(WindowsInstall, ProgramFileHeldForGoodTakesTheFailurePathNamingIt) {
     EXPECT_TRUE(platform.informs[0].starts_with("An installation error has occurred.\rThe file \"" + folder +
                                                 "Karvelo.exe\" is in use by another program.\r"))
         << platform.informs[0];
-    EXPECT_EQ(wizard.pages, (std::vector<int>{PageInstalling, PageDestination}));
+    EXPECT_EQ(wizard.pages, (std::vector<WizardPage>{WizardPage::Installing, WizardPage::Destination}));
     EXPECT_EQ(state.destinationText, fallback);
     EXPECT_EQ(wizard.destinationField, fallback);
     EXPECT_FALSE(fileExists(folder + "Help.CHM")) << "the file written before is taken back";
@@ -225,7 +225,7 @@ TEST_F(WindowsInstall, ProgramFileHeldForGoodTakesTheFailurePathNamingIt) {
     platform.informs.clear();
     wizard = {};
     install(destination);
-    EXPECT_EQ(wizard.pages, (std::vector<int>{PageInstalling, PageInstalling, PageFinish}));
+    EXPECT_EQ(wizard.pages, (std::vector<WizardPage>{WizardPage::Installing, WizardPage::Installing, WizardPage::Finish}));
     EXPECT_EQ(state.confirmedDestination, fallback);
     expectInstalled(fallback + "\\Karvelo\\", false);
 }
@@ -273,7 +273,7 @@ TEST_F(WindowsInstall, MissingPayloadResourceIsADamagedSetupAndLeavesNothing) {
     state.destinationText = state.confirmedDestination = temp.path() + "\\Five";
     EXPECT_EQ(runInstall(state, platform, wizard, five), InstallOutcome::DamagedSetup);
     EXPECT_EQ(platform.informs, std::vector<std::string>{DamagedSetupMessage});
-    EXPECT_EQ(wizard.pages.back(), PageReady);
+    EXPECT_EQ(wizard.pages.back(), WizardPage::Ready);
     EXPECT_EQ(state.destinationText, temp.path() + "\\Five");
     EXPECT_FALSE(folderExists(temp.path() + "\\Five")) << "every file and folder the attempt made is taken back";
 }
@@ -402,7 +402,7 @@ TEST_F(SmallDrive, PayloadThatDoesNotFitLeavesNothingAndSaysTheDiskIsFull) {
     EXPECT_TRUE(platform.informs[0].starts_with("An installation error has occurred.\rThe disk is full: \"" + folder +
                                                 "Karvelo.exe\" could not be written.\r"))
         << platform.informs[0];
-    EXPECT_EQ(wizard.pages, (std::vector<int>{PageInstalling, PageDestination}));
+    EXPECT_EQ(wizard.pages, (std::vector<WizardPage>{WizardPage::Installing, WizardPage::Destination}));
     EXPECT_EQ(state.destinationText, fallback);
     expectOnlyBallast();
     EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, uninstallKey));
@@ -419,7 +419,7 @@ TEST_F(SmallDrive, PayloadThatFitsWithoutItsLogLeavesNothingAndSaysTheDiskIsFull
     EXPECT_TRUE(platform.informs[0].starts_with("An installation error has occurred.\rThe disk is full: \"" + folder +
                                                 "Uninstall.txt\" could not be written.\r"))
         << platform.informs[0];
-    EXPECT_EQ(wizard.pages, (std::vector<int>{PageInstalling, PageDestination}));
+    EXPECT_EQ(wizard.pages, (std::vector<WizardPage>{WizardPage::Installing, WizardPage::Destination}));
     EXPECT_EQ(wizard.position, 0) << "the bar ran back";
     expectOnlyBallast();
     EXPECT_FALSE(fileExists(desktop + "\\Karvelo.lnk"));

@@ -176,7 +176,7 @@ TEST(Win32SetupPlatform, WriteFailuresCarryTheirCauseAndPath) {
             try {
                 if (how == 0) p.writeFile(c.path, std::as_bytes(std::span("new", 3)));
                 if (how == 1) p.saveLines(c.path, {"new"});
-                if (how == 2) p.saveShellLink(c.path, "C:\\x.exe", {}, "C:\\", {}, true, false);
+                if (how == 2) p.saveShellLink({c.path, "C:\\x.exe", {}, "C:\\", {}, true, false});
                 ADD_FAILURE() << "no error";
             } catch (const SetupError& e) {
                 EXPECT_EQ(e.cause(), c.cause) << e.what();
@@ -200,12 +200,9 @@ public:
         ::SetEvent(started.get());
         ForwardingSetupPlatform::saveLines(path, lines);
     }
-    void saveShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments,
-                       const std::string& workingFolder, const std::string& description,
-                       bool setArgumentsAndDescription, bool remember) override {
+    void saveShellLink(const ShellLinkRequest& link) override {
         ::SetEvent(started.get());
-        ForwardingSetupPlatform::saveShellLink(linkPath, target, arguments, workingFolder, description,
-                                               setArgumentsAndDescription, remember);
+        ForwardingSetupPlatform::saveShellLink(link);
     }
     void deleteFile(const std::string& path) override {
         ::SetEvent(started.get());
@@ -224,7 +221,7 @@ TEST(Win32SetupPlatform, WritesWaitForAFileHeldForAMoment) {
         {"payload file", [](SetupPlatform& p, const std::string& path) { p.writeFile(path, std::as_bytes(std::span("new", 3))); }},
         {"log", [](SetupPlatform& p, const std::string& path) { p.saveLines(path, {"Karvelo Uninstall"}); }},
         {"shortcut", [](SetupPlatform& p, const std::string& path) {
-             p.saveShellLink(path, "C:\\x.exe", {}, "C:\\", {}, true, false);
+             p.saveShellLink({path, "C:\\x.exe", {}, "C:\\", {}, true, false});
          }},
     };
     for (const Case& c : cases) {
@@ -295,7 +292,7 @@ TEST(Win32SetupPlatform, ShellLinksReadBack) {
     Win32SetupPlatform p;
     TempFolder temp;
     const std::string link = temp.path() + "\\Tool.lnk";
-    p.saveShellLink(link, "C:\\windows\\notepad.exe", "-x \"doc\"", "C:\\windows\\", "A tool", true, false);
+    p.saveShellLink({link, "C:\\windows\\notepad.exe", "-x \"doc\"", "C:\\windows\\", "A tool", true, false});
     LinkInfo info = readShellLink(link);
     EXPECT_EQ(info.target, "C:\\windows\\notepad.exe");
     EXPECT_EQ(info.arguments, "-x \"doc\"");
@@ -304,12 +301,12 @@ TEST(Win32SetupPlatform, ShellLinksReadBack) {
 
     // Saved under a name without extension, as the desktop shortcut does first.
     const std::string bare = temp.path() + "\\Bare";
-    p.saveShellLink(bare, "C:\\windows\\notepad.exe", "ignored", "C:\\windows\\", "ignored", false, true);
+    p.saveShellLink({bare, "C:\\windows\\notepad.exe", "ignored", "C:\\windows\\", "ignored", false, true});
     info = readShellLink(bare);
     EXPECT_EQ(info.arguments, "");
     EXPECT_EQ(info.description, "");
 
-    EXPECT_THROW(p.saveShellLink(temp.path() + "\\missing\\x.lnk", "C:\\x.exe", "", "C:\\", "", true, false),
+    EXPECT_THROW(p.saveShellLink({temp.path() + "\\missing\\x.lnk", "C:\\x.exe", "", "C:\\", "", true, false}),
                  SetupError);
 
     // OLE stays balanced whatever the initialisation answered.
@@ -318,7 +315,7 @@ TEST(Win32SetupPlatform, ShellLinksReadBack) {
     p.oleUninitialize();
     p.oleUninitialize();
     p.oleUninitialize();
-    EXPECT_NO_THROW(p.saveShellLink(link, "C:\\y.exe", "", "C:\\", "", true, false)) << "COM still initialised";
+    EXPECT_NO_THROW(p.saveShellLink({link, "C:\\y.exe", "", "C:\\", "", true, false})) << "COM still initialised";
 }
 
 TEST(Win32SetupPlatform, RegistryValuesWithTheirTypes) {
@@ -432,7 +429,7 @@ TEST(Win32SetupPlatform, MessageBoxes) {
     EXPECT_EQ(seen.caption, "Setup");
     EXPECT_EQ(seen.text, "Create folder failed ! \rsecond line");
 
-    for (auto [button, expected] : {std::pair{IDYES, AnswerYes}, {IDNO, AnswerNo}}) {
+    for (auto [button, expected] : {std::pair{IDYES, Answer::Yes}, {IDNO, Answer::No}}) {
         answer = answerNextBox(button);
         EXPECT_EQ(p.confirm("Are you sure?", "Tip"), expected);
         seen = answer.get();
@@ -440,7 +437,7 @@ TEST(Win32SetupPlatform, MessageBoxes) {
         EXPECT_EQ(seen.text, "Are you sure?");
     }
 
-    for (auto [button, expected] : {std::pair{IDRETRY, AnswerRetry}, {IDCANCEL, AnswerCancel}}) {
+    for (auto [button, expected] : {std::pair{IDRETRY, Answer::Retry}, {IDCANCEL, Answer::Cancel}}) {
         answer = answerNextBox(button);
         EXPECT_EQ(p.retryOrCancel("Karvelo is running."), expected);
         seen = answer.get();
@@ -467,7 +464,7 @@ TEST(Win32SetupPlatform, PumpEventsHandsQuitToTheApplicationAndLeavesNoneForLate
 
     // So a question asked afterwards waits for its answer instead of closing at once.
     auto answer = answerNextBox(IDYES);
-    EXPECT_EQ(p.confirm("Still there?", "Tip"), AnswerYes);
+    EXPECT_EQ(p.confirm("Still there?", "Tip"), Answer::Yes);
     EXPECT_EQ(answer.get().text, "Still there?");
     ui::Application().Reset();
 }

@@ -58,10 +58,10 @@ public:
 
 class HeadlessWizard : public InstallWizard {
 public:
-    std::vector<int> pages;
+    std::vector<WizardPage> pages;
     int minimum = 0, maximum = 0, position = 0;
     std::string currentFileLine, destinationField;
-    void showPage(int page) override { pages.push_back(page); }
+    void showPage(WizardPage page) override { pages.push_back(page); }
     void setProgressRange(int min, int max) override { minimum = min, maximum = max; }
     void setProgressPosition(int p) override { position = p; }
     void setCurrentFileLine(const std::string& text) override { currentFileLine = text; }
