@@ -128,10 +128,7 @@ void TPTCustomShellTree::SetOptions(TPTShellTreeOptions options) {
 
 void TPTCustomShellTree::baseFolderChanged() {
     selectedFolder_.Clear();
-    if (HasOption(ptstoAutoFill) && Handle()) {
-        immediateSync_ = true;
-        Fill();
-    }
+    if (HasOption(ptstoAutoFill) && Handle()) Fill();
 }
 
 void TPTCustomShellTree::selectedFolderChanged() {
@@ -327,7 +324,6 @@ TTreeNode* TPTCustomShellTree::FindChild(TTreeNode* node, LPCITEMIDLIST relative
 }
 
 bool TPTCustomShellTree::CanExpand(TTreeNode* node) {
-    if (expansionBlocked_) return false;
     if (!TPTCustomTreeView::CanExpand(node)) return false;
     try {
         FillOnDemand(node);
@@ -375,12 +371,10 @@ void TPTCustomShellTree::Change(TTreeNode* node) {
     if (!DataOf(node)) return;
     // No shell list is ever linked here, so every change syncs at once.
     syncSelectedFolder(node);
-    immediateSync_ = false;
 }
 
 void TPTCustomShellTree::SelectIdList(LPCITEMIDLIST absolute) {
     if (syncLock_ > 0) return;
-    immediateSync_ = true;
     TPTIdListArray base(baseFolder_.IdList());
     TPTIdListArray target(absolute);
     int b = base.Count(), t = target.Count();
@@ -427,7 +421,6 @@ void TPTCustomShellTree::SelectParent(int levels) {
         if (!p) break;
         target = p;
     }
-    immediateSync_ = true;
     SetSelected(target);
 }
 
@@ -464,7 +457,6 @@ void TPTCustomShellTree::Refresh() {
         auto update = updateLock(*this);
         if (TTreeNode* top = TopNode()) resync(top, reselect);
     }
-    immediateSync_ = true;
     if (reselect) SetSelected(reselect);
 }
 
@@ -718,7 +710,6 @@ std::unique_ptr<TPTCustomDraw> TPTCustomShellTree::CustomDrawNotify(NMHDR& heade
 bool TPTCustomShellTree::CNNotify(NMHDR& n, LRESULT& result) {
     switch (n.code) {
     case NM_CLICK:
-        immediateSync_ = true;
         break;
     case TVN_BEGINDRAGA:
     case TVN_BEGINDRAGW:
@@ -777,19 +768,6 @@ void TPTCustomShellTree::WndProc(ui::TMessage& m) {
     case WM_MOUSEWHEEL:
         mouseWheel(m);
         return;
-    case WM_PAINT: {
-        // Icons are drawn on the control's own background.
-        HIMAGELIST list = Images();
-        COLORREF old = list ? ImageList_GetBkColor(list) : CLR_NONE;
-        if (list) ImageList_SetBkColor(list, ui::ColorToRGB(Color()));
-        struct Restore {
-            HIMAGELIST l;
-            COLORREF c;
-            ~Restore() { if (l) ImageList_SetBkColor(l, c); }
-        } restore{list, old};
-        TPTCustomTreeView::WndProc(m);
-        return;
-    }
     case WM_WINDOWPOSCHANGED:
         if (destroying_) {
             DefaultHandler(m);

@@ -44,7 +44,6 @@ constexpr TPTShellTreeOptions kDefaultShellTreeOptions = 0x3BB;
 constexpr UINT WM_PT_CHANGENOTIFY = WM_USER + 101;  // from the change thread
 constexpr UINT WM_PT_AUTOFILL = WM_USER + 103;      // fill an empty tree once the window exists
 constexpr int kDelayNone = 0, kDelaySync = 1, kDelayRefresh = 2;  // delay timer tags
-constexpr UINT kSyncDelayMs = 500;
 constexpr UINT kRefreshDelayFocusedMs = 400, kRefreshDelayUnfocusedMs = 2000;
 constexpr SFGAOF kItemAttributeMask = 0xF20B0000;
 
@@ -201,7 +200,6 @@ protected:
         TPTCustomShellTree& t_;
     };
     int syncLock_ = 0;
-    bool immediateSync_ = false;
 
 private:
     DWORD enumFlags() const;
@@ -219,7 +217,6 @@ private:
     ui::TTimer delayTimer_;
     int delayTag_ = kDelayNone;
     TPTShellTreeOptions options_ = kDefaultShellTreeOptions;
-    bool expansionBlocked_ = false;
     bool skipNextNotification_ = false;
     bool busy_ = false;
     bool refreshPending_ = false;

@@ -192,7 +192,7 @@ void TPTCustomTreeView::WndProc(ui::TMessage& m) {
     }
     case WM_SYSCOLORCHANGE:
         TCustomTreeView::WndProc(m);
-        if (Color() & 0x80000000u) TreeView_SetBkColor(Handle(), ui::ColorToRGB(Color()));
+        if (ui::IsSystemColor(Color())) TreeView_SetBkColor(Handle(), ui::ColorToRGB(Color()));
         return;
     case WM_DESTROY:
         current_.reset();

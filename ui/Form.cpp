@@ -31,6 +31,12 @@ struct DisableContext {
     std::exception_ptr failure;  // carried past the system's frames
 };
 
+BOOL CALLBACK PassSysColorChange(HWND child, LPARAM message) {
+    const auto* m = reinterpret_cast<const TMessage*>(message);
+    ::SendMessageA(child, WM_SYSCOLORCHANGE, m->WParam, m->LParam);
+    return TRUE;
+}
+
 BOOL CALLBACK DisableOthers(HWND h, LPARAM l) {
     auto* c = reinterpret_cast<DisableContext*>(l);
     if (h != c->keep && ::IsWindowVisible(h) && ::IsWindowEnabled(h)) {
@@ -165,6 +171,10 @@ void Form::WndProc(TMessage& m) {
             if (target) ::SetFocus(target);
             return;
         }
+        break;
+    case WM_SYSCOLORCHANGE:
+        // Top-level windows alone hear of new system colours: pass it on to every control.
+        ::EnumChildWindows(Handle(), PassSysColorChange, reinterpret_cast<LPARAM>(&m));
         break;
     case WM_GETMINMAXINFO:
         if (minTrack_.x || minTrack_.y) {

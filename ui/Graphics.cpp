@@ -6,7 +6,7 @@
 namespace ui {
 
 COLORREF ColorToRGB(TColor c) noexcept {
-    if (c & 0x80000000u) return ::GetSysColor(static_cast<int>(c & 0xFF));
+    if (IsSystemColor(c)) return ::GetSysColor(static_cast<int>(c & ~kSystemColorFlag));
     return static_cast<COLORREF>(c & 0xFFFFFF);
 }
 

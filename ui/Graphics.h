@@ -15,10 +15,13 @@ inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clSilver = 0xC0C0C0;
 inline constexpr TColor clGray = 0x808080;
-inline constexpr TColor clBtnFace = 0x80000000u | COLOR_BTNFACE;
-inline constexpr TColor clWindow = 0x80000000u | COLOR_WINDOW;
-inline constexpr TColor clWindowText = 0x80000000u | COLOR_WINDOWTEXT;
-inline constexpr TColor clBtnShadow = 0x80000000u | COLOR_BTNSHADOW;
+// A system colour: the flag with a COLOR_* index below it.
+inline constexpr TColor kSystemColorFlag = 0x80000000u;
+constexpr bool IsSystemColor(TColor c) noexcept { return (c & kSystemColorFlag) != 0; }
+inline constexpr TColor clBtnFace = kSystemColorFlag | COLOR_BTNFACE;
+inline constexpr TColor clWindow = kSystemColorFlag | COLOR_WINDOW;
+inline constexpr TColor clWindowText = kSystemColorFlag | COLOR_WINDOWTEXT;
+inline constexpr TColor clBtnShadow = kSystemColorFlag | COLOR_BTNSHADOW;
 inline constexpr TColor clDefault = 0x20000000u;
 
 COLORREF ColorToRGB(TColor c) noexcept;

@@ -93,7 +93,8 @@ public:
     using TNodeEvent = std::function<void(TTreeNode*)>;
     using TNodeAllowEvent = std::function<void(TTreeNode*, bool& allow)>;
 
-    TCustomTreeView() = default;
+    // The control paints its background in the window colour, and so do its icons.
+    TCustomTreeView() { SetColor(clWindow); }
     ~TCustomTreeView() override;
 
     // Creates the control as a child of `parent` (ours or anybody's) at `bounds`.

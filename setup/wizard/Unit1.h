@@ -34,7 +34,7 @@ public:
     ui::Font DefaultFont{"Microsoft Sans Serif", 11};
     ui::Font BodyFont{"MS Sans Serif", 12};
     ui::Font TitleFont{"MS Sans Serif", 12, true};
-    ui::Font HeadlineFont{"Microsoft Sans Serif", 17, true};
+    ui::Font HeadlineFont{"Microsoft Sans Serif", 17};
 
     ui::PageControl PageControl1;
     // Page 0, welcome

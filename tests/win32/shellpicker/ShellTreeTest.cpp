@@ -363,3 +363,27 @@ TEST_F(ShellTreeTest, ShiftDelDeletesLikeDel) {
     ASSERT_TRUE(pumpUntil([&] { return node({"Gone"}) == nullptr; })) << "the tree refreshed after the verb";
     EXPECT_NE(node({"Stays"}), nullptr);
 }
+
+TEST_F(ShellTreeTest, PaintsInTheWindowColourAndLeavesTheSharedImageListAlone) {
+    EXPECT_EQ(tree->Color(), ui::clWindow) << "the tree's own colour, not the dialog's button face";
+    HIMAGELIST shared = SysImageList(0);
+    const COLORREF before = ImageList_GetBkColor(shared);
+    std::vector<COLORREF> duringPaint;
+    tree->OnCustomDrawSh = [&](TPTCustomShellTree*, TPTCustomDraw*, TTreeNode*, TPTShTreeData*) {
+        duringPaint.push_back(ImageList_GetBkColor(shared));
+    };
+    makeTree();
+    ::RedrawWindow(tree->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    ASSERT_FALSE(duringPaint.empty()) << "the tree painted its items";
+    for (COLORREF c : duringPaint) EXPECT_EQ(c, before) << "icons of other controls keep their background";
+    EXPECT_EQ(ImageList_GetBkColor(shared), before);
+}
+
+TEST_F(ShellTreeTest, TheFormPassesSystemColourChangesToTheTree) {
+    makeTree();
+    TreeView_SetBkColor(tree->Handle(), RGB(200, 10, 10));
+    ASSERT_EQ(TreeView_GetBkColor(tree->Handle()), RGB(200, 10, 10));
+    ::SendMessageA(form.Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(TreeView_GetBkColor(tree->Handle()), ::GetSysColor(COLOR_WINDOW))
+        << "the tree heard of the change through its form and took the window colour again";
+}

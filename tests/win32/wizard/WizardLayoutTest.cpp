@@ -184,7 +184,7 @@ std::string FontName(FontKind k) {
     case Default: return "Microsoft Sans Serif/11";
     case Body: return "MS Sans Serif/12";
     case Title: return "MS Sans Serif/12/bold";
-    case Headline: return "Microsoft Sans Serif/17/bold";
+    case Headline: return "Microsoft Sans Serif/17";
     default: return "";
     }
 }
