@@ -1,9 +1,9 @@
 #include "common/registry_restore.h"
+#include "common/error.h"
 
 #include <algorithm>
 #include <charconv>
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 namespace karvelo {
@@ -165,7 +165,7 @@ std::string appendRestoreRecord(RegistryAccess& registry, const RestoreRecord& r
     int next = 0;
     for (const std::string& sub : registry.subkeys(RegistryRoot::CurrentUser, restoreKey))
         if (auto n = recordNumber(sub)) next = std::max(next, *n + 1);
-    if (next >= kMaxRecords) throw std::runtime_error("Too many restore records");
+    if (next >= kMaxRecords) throw karvelo::Error("Too many restore records");
     const std::string name = recordName(next);
     const std::string key = restoreKey + "\\" + name;
     const auto cu = RegistryRoot::CurrentUser;

@@ -52,10 +52,10 @@ public:
     // nullopt when the key or the value does not exist (or can't be read).
     virtual std::optional<RegistryValue> readValue(RegistryRoot root, const std::string& keyPath,
                                                    const std::string& name) = 0;
-    // Creates missing keys; throws std::runtime_error on failure.
+    // Creates missing keys; throws karvelo::Error on failure.
     virtual void writeValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
                             const RegistryValue& value) = 0;
-    // A missing value or key is not an error; other failures throw std::runtime_error.
+    // A missing value or key is not an error; other failures throw karvelo::Error.
     virtual void deleteValue(RegistryRoot root, const std::string& keyPath, const std::string& name) = 0;
     // Names of the key's direct subkeys, any order; empty when the key is missing.
     virtual std::vector<std::string> subkeys(RegistryRoot root, const std::string& keyPath) = 0;

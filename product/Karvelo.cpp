@@ -2,13 +2,13 @@
 // while it runs, so that the uninstaller knows the product is in use.
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "product/DocumentPath.h"
 #include "product/KarveloWindow.h"
 #include "ui/SystemLibrary.h"
 #include "ui/UniqueHandle.h"
+#include "common/error.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr char kMutexName[] = "KarveloZQW";
 
 ui::UniqueKernelHandle holdProductMutex() {
     ui::UniqueKernelHandle mutex(::CreateMutexA(nullptr, FALSE, kMutexName));
-    if (!mutex) throw std::runtime_error("Karvelo could not create its running-product mark.");
+    if (!mutex) throw karvelo::Error("Karvelo could not create its running-product mark.");
     return mutex;
 }
 

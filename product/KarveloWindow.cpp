@@ -1,6 +1,6 @@
 #include "product/KarveloWindow.h"
 
-#include <stdexcept>
+#include "common/error.h"
 
 namespace karvelo {
 namespace {
@@ -32,11 +32,11 @@ KarveloWindow::KarveloWindow(HINSTANCE instance, const std::string& document)
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.hIcon = productIcon(instance, ::GetSystemMetrics(SM_CXICON));
     wc.hIconSm = productIcon(instance, ::GetSystemMetrics(SM_CXSMICON));
-    if (!::RegisterClassExA(&wc)) throw std::runtime_error("Karvelo could not register its window.");
+    if (!::RegisterClassExA(&wc)) throw karvelo::Error("Karvelo could not register its window.");
 
     hwnd_ = ::CreateWindowExA(0, kClassName, "Karvelo", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 560, 360, nullptr, nullptr, instance, this);
-    if (!hwnd_) throw std::runtime_error("Karvelo could not open its window.");
+    if (!hwnd_) throw karvelo::Error("Karvelo could not open its window.");
     createDocumentField();
 }
 
@@ -55,7 +55,7 @@ void KarveloWindow::createDocumentField() {
         WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 0, 0,
         hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDocumentId)),
         reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(hwnd_, GWLP_HINSTANCE)), nullptr);
-    if (!document_) throw std::runtime_error("Karvelo could not show the document.");
+    if (!document_) throw karvelo::Error("Karvelo could not show the document.");
     if (font_) ::SendMessageA(document_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     RECT client;
     ::GetClientRect(hwnd_, &client);

@@ -5,13 +5,14 @@
 #   scripts/reproducible.sh                     two clean builds of this tree, compared
 #   scripts/reproducible.sh --against <build>   one clean build, compared with the files of
 #                                               an existing win32 build of this tree (CI)
-# Builds only the shipped programs (target Setup), never the tests.
+# Builds only the shipped programs (target shipping), never the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=$PWD
 
-shipped=(setup/main/Setup.exe uninstaller/unin00000.exe product/Karvelo.exe
-         product/Fileoperation.DLL product/Help.CHM)
+# The shipping build inside the win32 build makes them (see the root CMakeLists.txt).
+shipped=(shipping/setup/main/Setup.exe shipping/uninstaller/unin00000.exe shipping/product/Karvelo.exe
+         shipping/product/Fileoperation.DLL shipping/product/Help.CHM)
 
 against=""
 if [ "${1:-}" = --against ]; then
@@ -34,7 +35,7 @@ build_in() {
   mkdir -p "$src"
   tar -C "$tree" --exclude=./build --exclude=./out --exclude=./.git -cf - . | tar -C "$src" -xf -
   echo "reproducible: building in $src"
-  (cd "$src" && cmake --preset win32 >/dev/null && cmake --build --preset win32 -j "$(nproc)" --target Setup >/dev/null)
+  (cd "$src" && cmake --preset win32 >/dev/null && cmake --build --preset win32 -j "$(nproc)" --target shipping >/dev/null)
 }
 
 if [ -n "$against" ]; then

@@ -2,9 +2,9 @@
 
 #include "shellpicker/ShellErrors.h"
 #include "ui/Application.h"
+#include "common/error.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace shellpicker {
 
@@ -15,7 +15,7 @@ TChangeHandlerThread::TChangeHandlerThread(HWND ownerWindow, UINT changeMessage)
       actionDoneEvent_(::CreateEventA(nullptr, FALSE, FALSE, nullptr)),
       ownerWindow_(ownerWindow),
       changeMessage_(changeMessage) {
-    if (!actionEvent_ || !actionDoneEvent_) throw std::runtime_error(SysErrorMessage(::GetLastError()));
+    if (!actionEvent_ || !actionDoneEvent_) throw karvelo::Error(SysErrorMessage(::GetLastError()));
     slots_.reserve(kSlotCount + 1);
     slots_.assign(kSlotCount, INVALID_HANDLE_VALUE);
     Start();

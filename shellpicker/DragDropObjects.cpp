@@ -3,13 +3,13 @@
 #include "shellpicker/ShellTreeData.h"
 #include "shellpicker/ShellUnit.h"
 #include "ui/Win32.h"
+#include "common/error.h"
 
 #include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 namespace shellpicker {
 
@@ -123,7 +123,7 @@ HRESULT TDropSource_shlvtv::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCU
 TDataObject_shtv::TDataObject_shtv(TPTCustomShellTree*, ui::TTreeNode* node) {
     TPTShTreeData* item = TPTShTreeData::Of(node);
     TPTShTreeData* parent = node ? TPTShTreeData::Of(node->Parent()) : nullptr;
-    if (!item || !parent) throw std::logic_error("TDataObject_shtv: the item has no parent folder");
+    if (!item || !parent) throw karvelo::Error("TDataObject_shtv: the item has no parent folder");
 
     // CIDA: count, offsets of the parent list and the item, then the lists.
     static const USHORT kEmpty = 0;

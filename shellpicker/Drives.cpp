@@ -4,10 +4,9 @@
 #include "shellpicker/ShellErrors.h"
 #include "shellpicker/ShellUnit.h"
 #include "ui/SystemLibrary.h"
+#include "common/error.h"
 
 #include <lm.h>
-
-#include <stdexcept>
 
 namespace shellpicker {
 
@@ -48,7 +47,7 @@ int& RevalidateNesting() {
 void RevalidateDrives() {
     if (RevalidateNesting() > 0) return;
     UniqueIdList drives = SpecialFolderLocation(nullptr, CSIDL_DRIVES);
-    if (!drives) throw std::runtime_error(SysErrorMessage(ERROR_PATH_NOT_FOUND));
+    if (!drives) throw karvelo::Error(SysErrorMessage(ERROR_PATH_NOT_FOUND));
     ComPtr<IShellFolder> folder;
     OleCheck(BindToFolder(drives.get(), folder));
     SFGAOF mask = SFGAO_VALIDATE;

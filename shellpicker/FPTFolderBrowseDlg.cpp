@@ -3,11 +3,10 @@
 #include "shellpicker/PTDialogs.rh"
 #include "ui/Application.h"
 #include "ui/Guards.h"
+#include "common/error.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
-
-#include <stdexcept>
 
 namespace shellpicker {
 
@@ -390,7 +389,7 @@ void TPTCustomFolderBrowseDlg::ReadForm(TPTFrmFolderBrowseDlg& form) {
 }
 
 bool TPTCustomFolderBrowseDlg::DoExecute() {
-    if (form_) throw std::runtime_error(LoadStr(PTS_FORM_ALREADY_ACTIVE));
+    if (form_) throw karvelo::Error(LoadStr(PTS_FORM_ALREADY_ACTIVE));
     ui::HourGlass hourglass;
     ui::ScopeExit forget([this]() noexcept { form_.reset(); });
 

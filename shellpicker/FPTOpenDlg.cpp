@@ -4,9 +4,9 @@
 #include "shellpicker/UPTShellUtils.h"
 #include "shellpicker/core/FormState.h"
 #include "ui/Guards.h"
+#include "common/error.h"
 
 #include <cctype>
-#include <stdexcept>
 #include <typeinfo>
 
 namespace shellpicker {
@@ -15,7 +15,7 @@ TPTDialog::TPTDialog() = default;
 TPTDialog::~TPTDialog() = default;
 
 bool TPTDialog::Execute() {
-    if (executing_) throw std::runtime_error(ClassName() + LoadStr(PTS_ALREADY_EXECUTING));
+    if (executing_) throw karvelo::Error(ClassName() + LoadStr(PTS_ALREADY_EXECUTING));
     executing_ = true;
     ui::ScopeExit clear([this]() noexcept { executing_ = false; });
     return DoExecute();

@@ -4,8 +4,8 @@
 
 #include "ui/UniqueHandle.h"
 #include "ui/Win32.h"
+#include "common/error.h"
 
-#include <stdexcept>
 #include <string_view>
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -35,7 +35,7 @@ std::string IncludeTrailingDelimiter(const std::string& s, char delimiter) {
 }
 
 std::string FormatStrPos(const std::string& templ, const std::vector<std::string>& strings) {
-    if (strings.size() > 50) throw std::runtime_error(LoadStr(IDS_PT_TOOMANYSTRINGS));
+    if (strings.size() > 50) throw karvelo::Error(LoadStr(IDS_PT_TOOMANYSTRINGS));
     if (templ.empty()) return {};
     std::vector<DWORD_PTR> args;
     for (const auto& s : strings) args.push_back(reinterpret_cast<DWORD_PTR>(s.c_str()));

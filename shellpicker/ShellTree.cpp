@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace shellpicker {
 
@@ -582,8 +581,8 @@ bool TPTCustomShellTree::CreateNewFolder() {
         for (int attempt = 1; attempt <= 50 && created.empty(); ++attempt) {
             std::string name = base;
             if (attempt > 1) {
-                char buf[32];
-                std::snprintf(buf, sizeof buf, suffix.c_str(), attempt);
+                char buf[1025];  // wsprintfA writes at most 1,024 characters
+                ::wsprintfA(buf, suffix.c_str(), attempt);
                 name += buf;
             }
             if (::CreateDirectoryA((parent + name).c_str(), nullptr)) {

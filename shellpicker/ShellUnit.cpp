@@ -2,12 +2,12 @@
 
 #include "ui/SystemLibrary.h"
 #include "ui/UniqueHandle.h"
+#include "common/error.h"
 
 #include <wrl/client.h>
 
 #include <algorithm>
 #include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -104,7 +104,7 @@ ComctlVersionInfo ComctlVersion() { return unit().comctl; }
 
 IMalloc* ShellAllocator() {
     IMalloc* m = unit().malloc.Get();
-    if (!m) throw std::runtime_error("SHGetMalloc failed");
+    if (!m) throw karvelo::Error("SHGetMalloc failed");
     return m;
 }
 

@@ -1,11 +1,11 @@
 #include "ui/Application.h"
+#include "common/error.h"
 
 #include "ui/Win32.h"
 
 #include <commctrl.h>
 
 #include <exception>
-#include <stdexcept>
 #include <string>
 
 namespace ui {

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include <stdexcept>
+#include "common/error.h"
 
 namespace ui {
 
@@ -36,7 +36,7 @@ void PageControl::LayoutPages() {
 }
 
 void PageControl::SetActivePageIndex(int index) {
-    if (index < 0 || index >= PageCount()) throw std::out_of_range("page index out of range");
+    if (index < 0 || index >= PageCount()) throw karvelo::Error("page index out of range");
     if (index == active_) return;
     int old = active_;
     active_ = index;

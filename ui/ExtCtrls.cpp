@@ -1,8 +1,8 @@
 #include "ui/ExtCtrls.h"
 
 #include "ui/Guards.h"
+#include "common/error.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace ui {
@@ -60,14 +60,14 @@ void Image::Create(Window& parent, Bounds b) { CreateCustom("UiImage", parent, b
 void Image::LoadBitmapResource(const char* name) {
     // A device-dependent bitmap: run-length compressed resources load only this way.
     bitmap_.reset(::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_BITMAP, 0, 0, 0));
-    if (!bitmap_) throw std::runtime_error("Resource " + ResourceName(name) + " not found");
+    if (!bitmap_) throw karvelo::Error("Resource " + ResourceName(name) + " not found");
     Invalidate();
 }
 
 void Image::LoadIconResource(const char* name) {
     icon_.reset(static_cast<HICON>(
         ::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_ICON, ClientWidth(), ClientHeight(), 0)));
-    if (!icon_) throw std::runtime_error("Resource " + ResourceName(name) + " not found");
+    if (!icon_) throw karvelo::Error("Resource " + ResourceName(name) + " not found");
     Invalidate();
 }
 

@@ -2,9 +2,9 @@
 
 #include "ui/Application.h"
 #include "ui/Guards.h"
+#include "common/error.h"
 
 #include <exception>
-#include <stdexcept>
 #include <vector>
 
 namespace ui {
@@ -107,7 +107,7 @@ void Form::Show() {
 }
 
 int Form::ShowModal() {
-    if (Visible() || modal_) throw std::logic_error("Cannot make a visible window modal");
+    if (Visible() || modal_) throw karvelo::Error("Cannot make a visible window modal");
     // Disable the other windows of this thread for the time of the run.
     std::vector<HWND> disabled;
     HWND previous = ::GetActiveWindow();

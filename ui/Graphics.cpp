@@ -1,6 +1,6 @@
 #include "ui/Graphics.h"
+#include "common/error.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace ui {
@@ -18,7 +18,7 @@ Font::Font(std::string_view face, int pixelHeight, bool bold) {
     lf.lfQuality = DEFAULT_QUALITY;
     face.copy(lf.lfFaceName, sizeof lf.lfFaceName - 1);
     font_.reset(::CreateFontIndirectA(&lf));
-    if (!font_) throw std::runtime_error("Cannot create font " + std::string(face));
+    if (!font_) throw karvelo::Error("Cannot create font " + std::string(face));
 }
 
 HBRUSH SolidBrush::Get(TColor c) {

@@ -1,6 +1,6 @@
 #include "ui/Menus.h"
 
-#include <stdexcept>
+#include "common/error.h"
 
 namespace ui {
 
@@ -11,7 +11,7 @@ TMenuItem& TPopupMenu::Add(std::string caption, TNotifyEvent onClick) {
 
 UniqueMenu TPopupMenu::Build() const {
     UniqueMenu menu(::CreatePopupMenu());
-    if (!menu) throw std::runtime_error("Cannot create menu");
+    if (!menu) throw karvelo::Error("Cannot create menu");
     for (size_t i = 0; i < Items.size(); ++i) {
         const TMenuItem& it = Items[i];
         if (it.Caption == "-") {

@@ -1,6 +1,6 @@
 #include "ui/Thread.h"
 
-#include <stdexcept>
+#include "common/error.h"
 
 namespace ui {
 
@@ -10,9 +10,9 @@ TThread::~TThread() {
 }
 
 void TThread::Start() {
-    if (handle_) throw std::logic_error("thread already started");
+    if (handle_) throw karvelo::Error("thread already started");
     handle_.reset(::CreateThread(nullptr, 0, ThreadProc, this, 0, &id_));
-    if (!handle_) throw std::runtime_error("Cannot create thread");
+    if (!handle_) throw karvelo::Error("Cannot create thread");
 }
 
 void TThread::WaitFor() {

@@ -1,13 +1,13 @@
 #include "ui/TreeView.h"
 
 #include "ui/Application.h"
+#include "common/error.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-#include <stdexcept>
 
 namespace ui {
 
@@ -257,7 +257,7 @@ TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text,
     node->ItemId = reinterpret_cast<HTREEITEM>(treeSend(Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
     if (!node->ItemId) {
         delete node;
-        throw std::runtime_error("Failed to insert a tree node");
+        throw karvelo::Error("Failed to insert a tree node");
     }
     node->parent_ = parent;
     node->hasChildren_ = hasChildren > 0;

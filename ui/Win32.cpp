@@ -2,7 +2,6 @@
 
 #include "ui/UniqueHandle.h"
 
-#include <cstdio>
 #include <exception>
 #include <new>
 
@@ -26,8 +25,8 @@ std::string SysErrorMessage(DWORD code, FinalPeriod period) {
 std::string OleErrorText(HRESULT hr, const char* fallbackFormat, FinalPeriod period) {
     std::string s = SysErrorMessage(static_cast<DWORD>(hr), period);
     if (!s.empty()) return s;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fallbackFormat, static_cast<unsigned>(hr));
+    char buf[1025];  // wsprintfA writes at most 1,024 characters
+    ::wsprintfA(buf, fallbackFormat, static_cast<unsigned>(hr));
     return buf;
 }
 

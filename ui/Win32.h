@@ -3,9 +3,10 @@
 // UTF-16, and dispatching a message.
 #pragma once
 
+#include "common/error.h"
+
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -18,15 +19,15 @@ enum class FinalPeriod { Drop, Keep };
 std::string SysErrorMessage(DWORD code, FinalPeriod period = FinalPeriod::Drop);
 
 // The system's text for an OLE result, or `fallbackFormat` (printf, one
-// unsigned) filled with the code when the system has none.
+// unsigned, as wsprintfA reads it) filled with the code when the system has none.
 std::string OleErrorText(HRESULT hr, const char* fallbackFormat = "OLE error %.8x",
                          FinalPeriod period = FinalPeriod::Drop);
 
 // A failed OLE call, with its result.
-class EOleSysError : public std::runtime_error {
+class EOleSysError : public karvelo::Error {
 public:
     explicit EOleSysError(HRESULT hr, const char* fallbackFormat = "OLE error %.8x")
-        : std::runtime_error(OleErrorText(hr, fallbackFormat)), ErrorCode(hr) {}
+        : karvelo::Error(OleErrorText(hr, fallbackFormat)), ErrorCode(hr) {}
     HRESULT ErrorCode;
 };
 // Throws EOleSysError for a failed result.

@@ -1,8 +1,8 @@
 #include "ui/Window.h"
 
 #include "ui/Application.h"
+#include "common/error.h"
 
-#include <stdexcept>
 #include <vector>
 
 namespace ui {
@@ -44,11 +44,11 @@ void Window::RegisterWindowClass(const char* name, UINT classStyle, HICON icon) 
     wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hIcon = icon;
     wc.lpszClassName = name;
-    if (!::RegisterClassExA(&wc)) throw std::runtime_error(std::string("Cannot register window class ") + name);
+    if (!::RegisterClassExA(&wc)) throw karvelo::Error(std::string("Cannot register window class ") + name);
 }
 
 void Window::CreateHandle(const CreateParams& p) {
-    if (hwnd_) throw std::logic_error("window created twice");
+    if (hwnd_) throw karvelo::Error("window created twice");
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     bool own = ::GetClassInfoExA(Instance(), p.ClassName, &wc) && wc.lpfnWndProc == StdWndProc;
@@ -58,7 +58,7 @@ void Window::CreateHandle(const CreateParams& p) {
     std::string text(p.Text);
     HWND h = ::CreateWindowExA(p.ExStyle, p.ClassName, text.c_str(), p.Style, p.Rect.Left, p.Rect.Top,
                                p.Rect.Width, p.Rect.Height, parent, id, Instance(), own ? this : nullptr);
-    if (!h) throw std::runtime_error(std::string("Cannot create window of class ") + p.ClassName);
+    if (!h) throw karvelo::Error(std::string("Cannot create window of class ") + p.ClassName);
     if (!own) {
         Attach(h);
         defProc_ = reinterpret_cast<WNDPROC>(

@@ -1,9 +1,9 @@
 #include "uninstaller/Uninstaller.h"
 
 #include "common/registry_restore.h"
+#include "common/error.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace uninstall {
 
@@ -98,7 +98,7 @@ bool Uninstaller::startUp() {
 std::vector<std::string> Uninstaller::loadUninstallLog() {
     std::vector<std::string> lines =
         platform_.loadLines(platform_.exeFolder() + std::string(kLogFileName));
-    if (!hasLogTitle(lines)) throw std::runtime_error("not an uninstall log");
+    if (!hasLogTitle(lines)) throw karvelo::Error("not an uninstall log");
     return lines;
 }
 

@@ -1,8 +1,7 @@
 #include "common/win32/Win32RegistryAccess.h"
 
 #include "ui/UniqueHandle.h"
-
-#include <stdexcept>
+#include "common/error.h"
 
 namespace karvelo {
 
@@ -87,7 +86,7 @@ void Win32RegistryAccess::writeValue(RegistryRoot root, const std::string& keyPa
                           key.put(), nullptr) != ERROR_SUCCESS ||
         ::RegSetValueExA(key.get(), valueName(name), 0, value.type, reinterpret_cast<const BYTE*>(value.bytes.data()),
                          static_cast<DWORD>(value.bytes.size())) != ERROR_SUCCESS)
-        throw std::runtime_error("Failed to set data for '" + name + "'");
+        throw karvelo::Error("Failed to set data for '" + name + "'");
 }
 
 void Win32RegistryAccess::deleteValue(RegistryRoot root, const std::string& keyPath, const std::string& name) {
@@ -96,7 +95,7 @@ void Win32RegistryAccess::deleteValue(RegistryRoot root, const std::string& keyP
     if (status == ERROR_FILE_NOT_FOUND) return;
     if (status == ERROR_SUCCESS) status = ::RegDeleteValueA(key.get(), valueName(name));
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
-        throw std::runtime_error("Failed to delete '" + name + "'");
+        throw karvelo::Error("Failed to delete '" + name + "'");
 }
 
 std::vector<std::string> Win32RegistryAccess::subkeys(RegistryRoot root, const std::string& keyPath) {

@@ -22,6 +22,9 @@ png "$src/karvelo_16.svg" 16 "$work/karvelo16.png"
 for s in 32 48 112 256; do png "$src/karvelo.svg" $s "$work/karvelo$s.png"; done
 "$ICOTOOL" -c -o "$out/karvelo.ico" "$work/karvelo16.png" "$work/karvelo32.png" \
   "$work/karvelo48.png" -r "$work/karvelo256.png"
+# Setup's own icon leaves out the 256-pixel image (a sixth of Setup's pictures):
+# 16, 32 and 48 pixels cover the shell's small, list and medium views.
+"$ICOTOOL" -c -o "$out/karvelo_setup.ico" "$work/karvelo16.png" "$work/karvelo32.png" "$work/karvelo48.png"
 
 # --- pictures on the wizard's white pages ---------------------------------------------
 bmp24 "$work/karvelo32.png" "$out/product32.bmp"
@@ -146,4 +149,5 @@ for g in newfolder newfolder_disabled delete delete_disabled; do
   check_bmp "fb_${g}_8.bmp" 16 16 8
 done
 check_ico karvelo.ico 16 32 48 256
+check_ico karvelo_setup.ico 16 32 48
 for i in "${!kinds[@]}"; do check_ico "filetype_$i.ico" 16 32 48; done

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cstdint>
 
 namespace setup {
 
@@ -31,6 +31,23 @@ void proposeDestination(InstallState& state, SetupPlatform& platform) {
         state.destinationText = std::string(1, chosen) + ":\\" + PublisherFolderName;
 }
 
+namespace {
+
+// Bytes as megabytes with two decimals, rounded to the nearest hundredth (a tie to
+// the even one, as printf's "%.2f" rounds), in integers: no floating-point printf.
+std::string megabytesText(std::uint64_t bytes) {
+    constexpr std::uint64_t MB = 1024 * 1024;
+    std::uint64_t hundredths = bytes / MB * 100;
+    const std::uint64_t rest = bytes % MB * 100;
+    hundredths += rest / MB;
+    const std::uint64_t twice = rest % MB * 2;
+    if (twice > MB || (twice == MB && hundredths % 2 == 1)) ++hundredths;
+    const unsigned cents = static_cast<unsigned>(hundredths % 100);
+    return std::to_string(hundredths / 100) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
+}
+
+}  // namespace
+
 std::string freeSpaceText(const std::string& path, SetupPlatform& platform) {
     if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return {};
     const unsigned char first = static_cast<unsigned char>(path[0]);
@@ -40,9 +57,7 @@ std::string freeSpaceText(const std::string& path, SetupPlatform& platform) {
 
     const std::int64_t bytes = platform.diskFree(letter - 64);
     if (bytes <= 0) return {};
-    char number[64];
-    std::snprintf(number, sizeof number, "%.2f", static_cast<double>(bytes) / 1024.0 / 1024.0);
-    return std::string("Space available: ") + number + " MB";
+    return "Space available: " + megabytesText(static_cast<std::uint64_t>(bytes)) + " MB";
 }
 
 std::string fallbackDestination(SetupPlatform& platform) {

@@ -3,6 +3,7 @@
 // Windows, tests use a recording fake.
 #pragma once
 
+#include "common/error.h"
 #include "common/file_types.h"
 #include "common/registry_restore.h"
 
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,10 +28,10 @@ enum class FailureCause {
 // Every failure of a platform operation is one of these, carrying the message the
 // user sees ("I/O error 5", "Resource a1 not found", "Failed to set data for 'X'"),
 // its cause and the file or key it concerns when known.
-class SetupError : public std::runtime_error {
+class SetupError : public karvelo::Error {
 public:
     explicit SetupError(const std::string& message, FailureCause cause = FailureCause::Other, std::string path = {})
-        : std::runtime_error(message), cause_(cause), path_(std::move(path)) {}
+        : karvelo::Error(message), cause_(cause), path_(std::move(path)) {}
     FailureCause cause() const noexcept { return cause_; }
     const std::string& path() const noexcept { return path_; }
 

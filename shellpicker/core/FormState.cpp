@@ -1,6 +1,6 @@
 #include "shellpicker/core/FormState.h"
 
-#include <stdexcept>
+#include "common/error.h"
 
 namespace shellpicker::core {
 
@@ -16,8 +16,8 @@ void putInt32(std::uint8_t* b, std::int32_t v) {
 }  // namespace
 
 FormStateRecord readFormState(std::span<const std::uint8_t> rec) {
-    if (rec.size() < FormStateSize) throw std::runtime_error("Stream read error");
-    if (rec[8] > MaxWindowState) throw std::runtime_error("Invalid property value");
+    if (rec.size() < FormStateSize) throw karvelo::Error("Stream read error");
+    if (rec[8] > MaxWindowState) throw karvelo::Error("Invalid property value");
     return {getInt32(rec.data()), getInt32(rec.data() + 4), rec[8]};
 }
 

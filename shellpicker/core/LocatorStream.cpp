@@ -1,6 +1,6 @@
 #include "shellpicker/core/LocatorStream.h"
 
-#include <stdexcept>
+#include "common/error.h"
 
 namespace shellpicker::core {
 
@@ -20,7 +20,7 @@ std::optional<std::vector<Byte>> writeLocatorStream(const LocatorValue& v) {
 
 LocatorValue readLocatorStream(const Byte* data, std::size_t size) {
     auto need = [&](std::size_t pos, std::size_t n) {
-        if (size < pos || size - pos < n) throw std::runtime_error("Pidl: stream read error");
+        if (size < pos || size - pos < n) throw karvelo::Error("Pidl: stream read error");
     };
     LocatorValue v;
     need(0, 1);
@@ -39,7 +39,7 @@ LocatorValue readLocatorStream(const Byte* data, std::size_t size) {
         return v;
     }
     need(5, n);
-    if (!isWellFormedIdList(data + 5, n)) throw std::runtime_error("Pidl: invalid item identifier list");
+    if (!isWellFormedIdList(data + 5, n)) throw karvelo::Error("Pidl: invalid item identifier list");
     v.idList.assign(data + 5, data + 5 + n);
     return v;
 }

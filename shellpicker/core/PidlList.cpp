@@ -1,5 +1,7 @@
 #include "shellpicker/core/PidlList.h"
 
+#include "common/error.h"
+
 #include <algorithm>
 
 namespace shellpicker::core {
@@ -14,7 +16,7 @@ int PidlList::AddObject(Byte* list, void* object) {
     int index = Count();
     if (sorted_ && Find(list, index)) {
         if (duplicates_ == Duplicates::Ignore) return index;
-        if (duplicates_ == Duplicates::Error) throw std::runtime_error("TPTPidlList: Duplicate PIDL");
+        if (duplicates_ == Duplicates::Error) throw karvelo::Error("TPTPidlList: Duplicate PIDL");
     }
     entries_.insert(entries_.begin() + index, Entry{list, object});
     return index;
@@ -69,7 +71,7 @@ int PidlList::IndexOf(const Byte* list) const {
 }
 
 void PidlList::Delete(int i) {
-    if (i < 0 || i >= Count()) throw std::out_of_range("TPTPidlList: index out of range");
+    if (i < 0 || i >= Count()) throw karvelo::Error("TPTPidlList: index out of range");
     auto it = entries_.begin() + i;
     if (owner_) owner_->release(it->list);
     entries_.erase(it);

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "shellpicker/core/IdListBytes.h"
+#include "common/error.h"
 
 #include <functional>
-#include <stdexcept>
 #include <vector>
 
 namespace shellpicker::core {

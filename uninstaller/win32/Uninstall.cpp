@@ -5,11 +5,11 @@
 #include "uninstaller/win32/Win32UninstallPlatform.h"
 #include "ui/Application.h"
 #include "ui/SystemLibrary.h"
+#include "common/error.h"
 
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace {

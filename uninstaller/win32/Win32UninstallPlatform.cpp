@@ -4,10 +4,9 @@
 #include "uninstaller/UninstallLog.h"
 #include "uninstaller/Uninstaller.h"
 #include "ui/Application.h"
+#include "common/error.h"
 
 #include <shlobj.h>
-
-#include <stdexcept>
 
 namespace uninstall {
 
@@ -21,7 +20,7 @@ std::string modulePath() {
     std::string path(MAX_PATH, '\0');
     for (;;) {
         DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) throw std::runtime_error("Cannot find the program's folder");
+        if (length == 0) throw karvelo::Error("Cannot find the program's folder");
         if (length < path.size()) {
             path.resize(length);
             break;
@@ -133,13 +132,13 @@ std::string Win32UninstallPlatform::exeFolder() {
 std::vector<std::string> Win32UninstallPlatform::loadLines(const std::string& path) {
     ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw std::runtime_error("Cannot open file \"" + path + "\"");
+    if (!file) throw karvelo::Error("Cannot open file \"" + path + "\"");
     std::string text;
     char chunk[64 * 1024];
     for (;;) {
         DWORD read = 0;
         if (!::ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr))
-            throw std::runtime_error("Read error on \"" + path + "\"");
+            throw karvelo::Error("Read error on \"" + path + "\"");
         if (read == 0) break;
         text.append(chunk, read);
         if (text.find('\0', text.size() - read) != std::string::npos) break;  // the text ends there
@@ -173,13 +172,13 @@ void Win32UninstallPlatform::emptyFile(const std::string& path) {
     DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
-        throw std::runtime_error("I/O error " + std::to_string(ERROR_ACCESS_DENIED));
+        throw karvelo::Error("I/O error " + std::to_string(ERROR_ACCESS_DENIED));
     DWORD error = ui::RetryWhileInUse([&]() -> DWORD {
         ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         return file ? ERROR_SUCCESS : ::GetLastError();
     });
-    if (error != ERROR_SUCCESS) throw std::runtime_error("I/O error " + std::to_string(error));
+    if (error != ERROR_SUCCESS) throw karvelo::Error("I/O error " + std::to_string(error));
 }
 
 void Win32UninstallPlatform::deleteFile(const std::string& path) {

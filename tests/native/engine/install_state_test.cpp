@@ -87,6 +87,11 @@ TEST(InstallState, FreeSpaceText) {
         {"D:\\", 21475360768, "Space available: 20480.50 MB", 4},
         {"Z:\\a", 1572864 + 5000, "Space available: 1.50 MB", 26},
         {"E:\\a", 1, "Space available: 0.00 MB", 5},
+        {"E:\\a", 5242, "Space available: 0.00 MB", 5},   // just under half a hundredth
+        {"E:\\a", 5243, "Space available: 0.01 MB", 5},
+        {"E:\\a", 131072, "Space available: 0.12 MB", 5},  // 0.125: a tie goes to the even hundredth
+        {"E:\\a", 393216, "Space available: 0.38 MB", 5},  // 0.375
+        {"E:\\a", 1047552, "Space available: 1.00 MB", 5}, // 0.999: the carry reaches the units
         {"C:\\a", 0, "", 3},
         {"C:\\a", -1, "", 3},
         {"B:\\", 1048576, "", 0},

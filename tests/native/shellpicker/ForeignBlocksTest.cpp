@@ -1,4 +1,5 @@
 // Blocks of bytes that come from other programs or from the registry.
+#include "common/error.h"
 #include "shellpicker/core/FormState.h"
 #include "shellpicker/core/IdListArrayBlock.h"
 
@@ -60,8 +61,8 @@ TEST(FormState, RoundTripAndDamagedRecords) {
     const auto rec = writeFormState(state);
     EXPECT_EQ(rec, (std::array<std::uint8_t, 9>{0x80, 2, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2}));
     EXPECT_EQ(readFormState(rec), state);
-    EXPECT_THROW(readFormState(std::span(rec).first(8)), std::runtime_error);
+    EXPECT_THROW(readFormState(std::span(rec).first(8)), karvelo::Error);
     auto bad = rec;
     bad[8] = 3;
-    EXPECT_THROW(readFormState(bad), std::runtime_error);
+    EXPECT_THROW(readFormState(bad), karvelo::Error);
 }

@@ -1,3 +1,4 @@
+#include "common/error.h"
 #include "IdListFixtures.h"
 #include "shellpicker/core/LocatorStream.h"
 
@@ -51,5 +52,5 @@ TEST(LocatorStream, TruncatedOrMalformedDataThrows) {
         {0, 4, 0, 0, 0, 9, 0, 0, 0},         // item runs past the list
         {0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0},   // huge size
     };
-    for (const auto& b : bad) EXPECT_THROW(readLocatorStream(b.data(), b.size()), std::runtime_error);
+    for (const auto& b : bad) EXPECT_THROW(readLocatorStream(b.data(), b.size()), karvelo::Error);
 }

@@ -1,3 +1,4 @@
+#include "common/error.h"
 #include "IdListFixtures.h"
 #include "shellpicker/core/PidlList.h"
 
@@ -67,7 +68,7 @@ TEST(PidlList, DuplicateModes) {
             try {
                 l.Add(b2.data());
                 ADD_FAILURE() << "duplicate accepted";
-            } catch (const std::runtime_error& e) {
+            } catch (const karvelo::Error& e) {
                 EXPECT_STREQ(e.what(), "TPTPidlList: Duplicate PIDL");
             }
         } else {
@@ -115,7 +116,7 @@ TEST(PidlList, OwningListFreesOnDeleteClearAndDestructionBorrowedDoesNot) {
         owning.Delete(1);
         EXPECT_EQ(a.live.size(), 2u);
         EXPECT_EQ(firstItems(owning), (std::vector<std::string>{"a", "c"}));
-        EXPECT_THROW(owning.Delete(5), std::out_of_range);
+        EXPECT_THROW(owning.Delete(5), karvelo::Error);
     }
     EXPECT_TRUE(a.live.empty()) << "destruction clears";
     Byte* kept = a.own(makeList({"k"}));

@@ -1,3 +1,4 @@
+#include "common/error.h"
 #include "ShellFixture.h"
 #include "shellpicker/UPTShellStrings.h"
 
@@ -184,7 +185,7 @@ TEST_F(ShellUtils, TrailingDelimiterAndFormatStrPos) {
     try {
         FormatStrPos("%1", many);
         ADD_FAILURE() << "51 strings accepted";
-    } catch (const std::runtime_error& e) {
+    } catch (const karvelo::Error& e) {
         EXPECT_STREQ(e.what(), "FormatStrPos: Too many substitution strings");
     }
     EXPECT_EQ(FormatStrPos("%50", std::vector<std::string>(50, "y")), "y");

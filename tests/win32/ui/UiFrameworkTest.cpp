@@ -1,6 +1,7 @@
 // The window framework on real windows: events reach their handlers, errors reach
 // the top-level handler and leave the window as it was, modal runs, timers,
 // threads, utility windows, page switching and menus.
+#include "common/error.h"
 #include "tests/win32/support/GuiDriver.h"
 #include "ui/AllocateHWnd.h"
 #include "ui/Application.h"
@@ -15,7 +16,9 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace guitest;
 
@@ -304,7 +307,7 @@ TEST_F(UiFramework, PageControlShowsOnePageAtATime) {
     f.Pages.SetActivePageIndex(1);
     EXPECT_FALSE(::IsWindowVisible(f.Pages.Page(0).Handle()));
     EXPECT_TRUE(::IsWindowVisible(f.Pages.Page(1).Handle()));
-    EXPECT_THROW(f.Pages.SetActivePageIndex(2), std::out_of_range);
+    EXPECT_THROW(f.Pages.SetActivePageIndex(2), karvelo::Error);
 }
 
 TEST_F(UiFramework, PopupMenuItemsCarryTheirStates) {
@@ -343,3 +346,23 @@ TEST_F(UiFramework, PopupMenuRunsTheChosenItem) {
 }
 
 }  // namespace
+
+// Misuse the standard library reports (in its headers and in its compiled parts)
+// arrives as our one error type, with the library's message filled in.
+TEST(StandardLibraryErrors, ArriveAsOurErrorWithTheirMessage) {
+    std::vector<int> three(3);
+    try {
+        (void)three.at(7);
+        ADD_FAILURE() << "no error";
+    } catch (const karvelo::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("(which is 7) >= this->size() (which is 3)"), std::string::npos)
+            << e.what();
+    }
+    const std::string empty;
+    try {
+        (void)empty.substr(5);
+        ADD_FAILURE() << "no error";
+    } catch (const karvelo::Error& e) {
+        EXPECT_STREQ(e.what(), "basic_string::substr: __pos (which is 5) > this->size() (which is 0)");
+    }
+}

@@ -1,4 +1,5 @@
 // The uninstaller's operations against the real system under Wine.
+#include "common/error.h"
 #include "uninstaller/win32/Win32UninstallPlatform.h"
 
 #include "tests/win32/engine/win32_test_support.h"
@@ -75,7 +76,7 @@ TEST(Win32UninstallPlatform, LoadLinesSplitsEightBitTextAndFailsOnMissingFile) {
               (std::vector<std::string>{"Karvelo Uninstall", "C:\\a", "C:\\b", "C:\\caf\xE9"}));
     writeFile(folderOf(dir) + "empty.txt", "");
     EXPECT_TRUE(p.loadLines(folderOf(dir) + "empty.txt").empty());
-    EXPECT_THROW(p.loadLines(folderOf(dir) + "none.txt"), std::runtime_error);
+    EXPECT_THROW(p.loadLines(folderOf(dir) + "none.txt"), karvelo::Error);
     // Big text spanning several reads.
     std::string big;
     for (int i = 0; i < 20000; ++i) big += "C:\\folder\\file" + std::to_string(i) + ".txt\r\n";
@@ -104,13 +105,13 @@ TEST(Win32UninstallPlatform, EmptyFileCutsCreatesOrFailsLeavingTheFileAsItWas) {
     p.emptyFile(fresh);
     EXPECT_EQ(readFile(fresh), "");
     for (const auto& f : {readOnly, hidden, held}) {
-        EXPECT_THROW(p.emptyFile(f), std::runtime_error) << f;
+        EXPECT_THROW(p.emptyFile(f), karvelo::Error) << f;
         EXPECT_EQ(readFile(f), "content") << f;
     }
     try {
         p.emptyFile(folderOf(dir) + "missing\\x.dat");
         ADD_FAILURE() << "no error for a missing folder";
-    } catch (const std::runtime_error& e) {
+    } catch (const karvelo::Error& e) {
         EXPECT_EQ(std::string(e.what()), "I/O error 3");
     }
     p.emptyFile(noDelete);
@@ -256,7 +257,7 @@ TEST(Win32UninstallPlatform, DeletesWaitForAFileHeldBrieflyAndGiveUpOnOneHeldFor
                 EXPECT_NO_THROW(p.emptyFile(emptied));
                 EXPECT_EQ(readFile(emptied), "");
             } else {
-                EXPECT_THROW(p.emptyFile(emptied), std::runtime_error);
+                EXPECT_THROW(p.emptyFile(emptied), karvelo::Error);
             }
         }
         {
