@@ -22,7 +22,11 @@ void ProgressBar::SetPosition(int p) { Perform(PBM_SETPOS, p); }
 
 void PageControl::Create(Window& parent, Bounds b, int pageCount) {
     CreateCustom("UiPageControl", parent, b, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
-    for (int i = 0; i < pageCount; ++i) {
+    AddPages(pageCount);
+}
+
+void PageControl::AddPages(int count) {
+    for (int i = 0; i < count; ++i) {
         auto page = std::make_unique<TabSheet>();
         page->Create(*this, {4, 6, 1, 1});
         page->Hide();

@@ -28,6 +28,8 @@ class TabSheet : public Panel {};
 class PageControl : public CustomControl {
 public:
     void Create(Window& parent, Bounds b, int pageCount);
+    // Pages after the last, hidden until made active.
+    void AddPages(int count);
     int PageCount() const noexcept { return static_cast<int>(pages_.size()); }
     TabSheet& Page(int index) { return *pages_.at(static_cast<size_t>(index)); }
     int ActivePageIndex() const noexcept { return active_; }

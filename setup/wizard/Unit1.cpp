@@ -47,7 +47,7 @@ TForm1::TForm1(SetupPlatform& platform) : platform_(platform) {
             .Icon = ::LoadIconA(::GetModuleHandleA(nullptr), "MAINICON")});
     SetColor(ui::clWhite);
     SetFont(DefaultFont);
-    PageControl1.Create(*this, {-4, -6, 504, 399}, kPageCount);
+    PageControl1.Create(*this, {-4, -6, 504, 399}, 1);  // the welcome page; the others after the first frame
     // No tab strip: the container gives up the height the tabs would take.
     ui::Bounds b = PageControl1.GetBounds();
     PageControl1.SetBounds({b.Left, b.Top, b.Width, b.Height - 20});
@@ -249,6 +249,7 @@ void TForm1::CreateWelcomePage() { CreatePage(0, PageTable()[0]); }
 
 void TForm1::CreateOtherPages() {
     if (pagesCreated_) return;
+    PageControl1.AddPages(kPageCount - 1);
     const auto pages = PageTable();
     for (int page = 1; page < kPageCount; ++page) CreatePage(page, pages[static_cast<size_t>(page)]);
     pagesCreated_ = true;

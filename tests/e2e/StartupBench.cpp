@@ -1,9 +1,10 @@
 // Start-up benchmark: time from process creation to the first painted frame, for
-// Setup.exe and for a minimal window program, alternating in the same run; prints
-// the medians and their ratio. Both programs show a "Next >" push button; the frame
-// counts as painted once the window and that button are visible and neither has
-// anything left to paint (empty update regions).
-//   startup_bench <Setup.exe> <minimal.exe> [rounds]
+// Setup.exe, a minimal window program and any peers (another installer of the same
+// pages), taking turns in the same run; prints the medians and their ratios to the
+// minimal program. Every program shows a "Next >" push button; the frame counts as
+// painted once the window and that button are visible and neither has anything
+// left to paint (empty update regions).
+//   startup_bench <Setup.exe> <minimal.exe> [rounds] [peer.exe...]
 #include "ui/UniqueHandle.h"
 
 #include <algorithm>
@@ -31,7 +32,9 @@ BOOL CALLBACK FindVisible(HWND h, LPARAM l) {
 BOOL CALLBACK FindNext(HWND h, LPARAM l) {
     char text[16] = "";
     ::GetWindowTextA(h, text, sizeof text);
-    if (std::string(text) == "Next >" && ::IsWindowVisible(h)) *reinterpret_cast<HWND*>(l) = h;
+    std::string caption(text);
+    std::erase(caption, '&');  // "&Next >" underlines its access key
+    if (caption == "Next >" && ::IsWindowVisible(h)) *reinterpret_cast<HWND*>(l) = h;
     return *reinterpret_cast<HWND*>(l) == nullptr;
 }
 
@@ -76,19 +79,22 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_bench <Setup.exe> <minimal.exe> [rounds]\n");
+        std::fprintf(stderr, "usage: startup_bench <Setup.exe> <minimal.exe> [rounds] [peer.exe...]\n");
         return 2;
     }
     int rounds = argc > 3 ? std::atoi(argv[3]) : 11;
-    StartOnce(argv[1]);  // warm the file cache for both
-    StartOnce(argv[2]);
-    std::vector<double> setup, minimal;
-    for (int i = 0; i < rounds; ++i) {
-        setup.push_back(StartOnce(argv[1]));
-        minimal.push_back(StartOnce(argv[2]));
+    std::vector<std::string> programs{argv[1], argv[2]};
+    for (int i = 4; i < argc; ++i) programs.push_back(argv[i]);
+    for (const auto& p : programs) StartOnce(p);  // warm the file cache for all
+    std::vector<std::vector<double>> times(programs.size());
+    for (int r = 0; r < rounds; ++r)
+        for (size_t p = 0; p < programs.size(); ++p) times[p].push_back(StartOnce(programs[p]));
+    const double minimal = Median(times[1]);
+    std::printf("first frame, medians of %d rounds (min-max), ratio to the minimal window program:\n", rounds);
+    for (size_t p = 0; p < programs.size(); ++p) {
+        auto [lo, hi] = std::minmax_element(times[p].begin(), times[p].end());
+        const double m = Median(times[p]);
+        std::printf("  %-50s %7.1f ms (%6.1f-%6.1f)  %.2fx\n", programs[p].c_str(), m, *lo, *hi, m / minimal);
     }
-    double s = Median(setup), m = Median(minimal);
-    std::printf("first frame, median of %d: Setup.exe %.1f ms, minimal window %.1f ms, ratio %.2f\n", rounds, s, m,
-                s / m);
     return 0;
 }
