@@ -1,4 +1,4 @@
-// Large-payload benchmark, run by hand: the setup engine extracts the payload of a
+// Large-payload benchmark, run by hand: the setup engine checks and extracts the payload of a
 // Setup program (mapped as an image, as Windows maps the program it runs) with the
 // Win32 platform, against CopyFileA of the same bytes, in the same run. A thread
 // samples this process's private bytes all the while; the 18 ms pauses are left out.
@@ -131,6 +131,7 @@ int main(int argc, char** argv) try {
         UninstallLog log;
         PrivateBytesPeak extractSampler;
         double start = now();
+        if (!payloadIntact(manifest, platform)) throw std::runtime_error("payload checksum mismatch");
         if (!extractPayload(state, manifest, progress, platform, log, &failure)) throw *failure;
         extractTimes.push_back(now() - start);
         extractPeak = std::max(extractPeak, extractSampler.stop());
