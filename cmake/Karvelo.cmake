@@ -88,9 +88,11 @@ function(karvelo_win32_exe name)
 endfunction()
 
 # One test executable = one CTest entry (Wine process starts are expensive).
-#   karvelo_test(name SOURCES ... [LIBS ...] [GUI] [TIMEOUT s])
+# DPI runs it with the prefix's display scale set to that DPI, alone (the
+# setting is the prefix's, so no other test may run meanwhile).
+#   karvelo_test(name SOURCES ... [LIBS ...] [GUI] [TIMEOUT s] [DPI dpi])
 function(karvelo_test name)
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "TIMEOUT;DPI" "SOURCES;LIBS" ${ARGN})
   if(WIN32)
     karvelo_win32_exe(${name} ANY_IMPORTS SOURCES ${A_SOURCES} LIBS ${A_LIBS} GTest::gtest GTest::gmock)
   else()
@@ -110,7 +112,14 @@ function(karvelo_test name)
   if(NOT own_main)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(A_DPI)
+    add_test(NAME ${name}
+      COMMAND sh ${CMAKE_SOURCE_DIR}/tests/win32/support/at-dpi.sh ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh
+              ${CMAKE_BINARY_DIR} ${A_DPI} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(A_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
   endif()

@@ -131,7 +131,7 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
     StatusTxt.SetAlignment(taLeftJustify);
     StatusTxt.SetFrameSpace(0);
     StatusTxt.SetFrameStyle(ptfsNone);
-    StatusTxt.SetFont(font_.Handle());
+    StatusTxt.SetFont(font_.Handle(Dpi()));
     StatusTxt.SetCaption(LoadStr(PTS_FORM_STATUS));
 
     PTShellTree1.ShowRoot = true;

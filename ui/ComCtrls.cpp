@@ -36,7 +36,7 @@ void PageControl::AddPages(int count) {
 }
 
 void PageControl::LayoutPages() {
-    for (auto& p : pages_) p->SetBounds({4, 6, ClientWidth() - 8, ClientHeight() - 10});
+    for (auto& p : pages_) p->SetBounds({Scale(4), Scale(6), ClientWidth() - Scale(8), ClientHeight() - Scale(10)});
 }
 
 void PageControl::SetActivePageIndex(int index) {

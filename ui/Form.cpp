@@ -51,6 +51,11 @@ BOOL CALLBACK DisableOthers(HWND h, LPARAM l) {
     return TRUE;
 }
 
+BOOL CALLBACK CollectControls(HWND h, LPARAM l) {
+    if (Window* w = Window::FromHandle(h)) reinterpret_cast<std::vector<Window*>*>(l)->push_back(w);
+    return TRUE;
+}
+
 }  // namespace
 
 Form* ParentForm(const Window& w) noexcept {
@@ -62,13 +67,36 @@ void Form::Create(const Params& p) {
     RegisterWindowClass(p.ClassName);
     DWORD style = StyleOf(p);
     DWORD ex = WS_EX_CONTROLPARENT | (p.BorderStyle == bsDialog ? WS_EX_DLGMODALFRAME : 0);
-    RECT r{0, 0, p.ClientWidth, p.ClientHeight};
+    SetDpi(SystemDpi());
+    RECT r{0, 0, Scale(p.ClientWidth), Scale(p.ClientHeight)};
     ::AdjustWindowRectEx(&r, style, FALSE, ex);
-    CreateHandle({p.ClassName, p.Caption, style, ex, {p.Left, p.Top, r.right - r.left, r.bottom - r.top}, nullptr, p.Owner});
+    auto at = [this](int v) { return v == CW_USEDEFAULT ? v : Scale(v); };
+    CreateHandle({p.ClassName, p.Caption, style, ex, {at(p.Left), at(p.Top), r.right - r.left, r.bottom - r.top},
+                  nullptr, p.Owner});
+    // Where each monitor has its own scale, the form may have landed on one
+    // with another DPI than the system's.
+    if (int dpi = WindowDpi(Handle()); dpi != Dpi()) {
+        RECT w;
+        ::GetWindowRect(Handle(), &w);
+        ChangeDpi(dpi);
+        r = {0, 0, ::MulDiv(p.ClientWidth, dpi, kDesignDpi), ::MulDiv(p.ClientHeight, dpi, kDesignDpi)};
+        ::AdjustWindowRectEx(&r, style, FALSE, ex);
+        ::SetWindowPos(Handle(), nullptr, w.left, w.top, r.right - r.left, r.bottom - r.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (p.Icon) {
         Perform(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(p.Icon));
         Perform(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(p.Icon));
     }
+}
+
+void Form::ChangeDpi(int dpi) {
+    if (dpi == Dpi()) return;
+    // Every control of ours on the form, at any depth, moves to the new DPI.
+    std::vector<Window*> controls;
+    ::EnumChildWindows(Handle(), CollectControls, reinterpret_cast<LPARAM>(&controls));
+    Window::ChangeDpi(dpi);
+    for (Window* c : controls) c->ChangeDpi(dpi);
 }
 
 void Form::SetClientSize(int width, int height) {
@@ -178,10 +206,20 @@ void Form::WndProc(TMessage& m) {
         break;
     case WM_GETMINMAXINFO:
         if (minTrack_.x || minTrack_.y) {
-            reinterpret_cast<MINMAXINFO*>(m.LParam)->ptMinTrackSize = minTrack_;
+            reinterpret_cast<MINMAXINFO*>(m.LParam)->ptMinTrackSize = {Scale(minTrack_.x), Scale(minTrack_.y)};
             return;
         }
         break;
+    case WM_DPICHANGED: {
+        // Moved to a monitor with another scale: the layout follows, in the
+        // place and size the system suggests.
+        ChangeDpi(HIWORD(m.WParam));
+        const RECT& r = *reinterpret_cast<const RECT*>(m.LParam);
+        ::SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        m.Result = 0;
+        return;
+    }
     }
     Window::WndProc(m);
 }

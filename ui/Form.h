@@ -62,6 +62,7 @@ public:
     void SetWindowState(TWindowState s);
     // Shows the form in the state set meanwhile.
     void Show();
+    // In 96-DPI figures, as the layout.
     void SetMinTrackSize(int width, int height) { minTrack_ = {width, height}; }
 
     // Runs the form modally on this thread until ModalResult is set (a button
@@ -80,6 +81,9 @@ public:
     TNotifyEvent OnClose;
     TNotifyEvent OnShow;
     TNotifyEvent OnResize;
+
+    // The whole form and every control on it move to another DPI.
+    void ChangeDpi(int dpi) override;
 
 protected:
     void WndProc(TMessage& m) override;

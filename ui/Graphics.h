@@ -4,7 +4,10 @@
 #include "ui/UniqueHandle.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -26,14 +29,33 @@ inline constexpr TColor clDefault = 0x20000000u;
 
 COLORREF ColorToRGB(TColor c) noexcept;
 
-// A font by face name and character height in pixels (the "Height" of a form
-// definition, not the point size), so layouts do not move with the system DPI.
+// Layouts are designed at 96 DPI; a window shows them at its own DPI.
+inline constexpr int kDesignDpi = 96;
+// A 96-DPI figure at the given DPI.
+inline int ScaleToDpi(int value, int dpi) noexcept {
+    return dpi == kDesignDpi ? value : ::MulDiv(value, dpi, kDesignDpi);
+}
+// The DPI new top-level windows start at (the system's; 96 for programs the
+// system scales itself).
+int SystemDpi() noexcept;
+// The DPI a window is shown at: its monitor's where the system scales per
+// monitor, else the system's.
+int WindowDpi(HWND h) noexcept;
+
+// A font by face name and character height in pixels at 96 DPI (the "Height"
+// of a form definition, not the point size), so layouts keep their proportions:
+// at other DPIs the height is scaled with the layout.
 class Font {
 public:
     Font(std::string_view face, int pixelHeight, bool bold = false);
-    HFONT Handle() const noexcept { return static_cast<HFONT>(font_.get()); }
+    // The font at a DPI, made on first use and kept while the Font lives.
+    HFONT Handle(int dpi) const;
 private:
-    UniqueGdiObject font_;
+    HFONT Make(int dpi) const;
+    std::string face_;
+    int pixelHeight_;
+    bool bold_;
+    mutable std::vector<std::pair<int, UniqueGdiObject>> fonts_;  // by DPI
 };
 
 // A solid brush that follows its colour; recreated only when the colour changes.

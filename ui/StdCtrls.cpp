@@ -116,7 +116,7 @@ void CheckBox::Create(Window& parent, int left, int top, std::string_view captio
 
 void CheckBox::AdjustSize() {
     Bounds b = GetBounds();
-    SetBounds({b.Left, b.Top, TextExtent(Handle(), FontHandle(), Text()).cx + kBoxWidth, kBoxHeight});
+    SetBounds({b.Left, b.Top, TextExtent(Handle(), FontHandle(), Text()).cx + Scale(kBoxWidth), Scale(kBoxHeight)});
 }
 
 void CheckBox::SetFont(const Font& f) {

@@ -56,8 +56,11 @@ void Window::CreateHandle(const CreateParams& p) {
     static int nextId = 100;
     HMENU id = p.ParentWindow ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr;
     std::string text(p.Text);
-    HWND h = ::CreateWindowExA(p.ExStyle, p.ClassName, text.c_str(), p.Style, p.Rect.Left, p.Rect.Top,
-                               p.Rect.Width, p.Rect.Height, parent, id, Instance(), own ? this : nullptr);
+    // A control lives at its parent's DPI; a top-level window brings its own (set before).
+    if (p.ParentWindow) dpi_ = p.ParentWindow->dpi_;
+    const Bounds r = p.ParentWindow ? Scale(p.Rect) : p.Rect;
+    HWND h = ::CreateWindowExA(p.ExStyle, p.ClassName, text.c_str(), p.Style, r.Left, r.Top, r.Width, r.Height,
+                               parent, id, Instance(), own ? this : nullptr);
     if (!h) throw karvelo::Error(std::string("Cannot create window of class ") + p.ClassName);
     if (!own) {
         Attach(h);
@@ -66,6 +69,7 @@ void Window::CreateHandle(const CreateParams& p) {
     }
     if (p.ParentWindow) {
         font_ = p.ParentWindow->font_;
+        fontSource_ = p.ParentWindow->fontSource_;
         if (font_) ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
 }
@@ -167,6 +171,23 @@ Bounds Window::GetBounds() const {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+Bounds Window::Scale(Bounds d) const noexcept {
+    if (dpi_ == kDesignDpi) return d;
+    return {Scale(d.Left), Scale(d.Top), Scale(d.Width), Scale(d.Height)};
+}
+
+void Window::ChangeDpi(int dpi) {
+    if (dpi == dpi_) return;
+    const int old = dpi_;
+    dpi_ = dpi;
+    if (Parent()) {
+        Bounds b = GetBounds();
+        auto at = [&](int v) { return ::MulDiv(v, dpi, old); };
+        SetBounds({at(b.Left), at(b.Top), at(b.Width), at(b.Height)});
+    }
+    if (fontSource_) SetFont(*fontSource_);
+}
+
 void Window::SetBounds(Bounds b) {
     ::SetWindowPos(hwnd_, nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -207,7 +228,8 @@ void Window::SetId(int id) { ::SetWindowLongPtrA(hwnd_, GWLP_ID, id); }
 LRESULT Window::Perform(UINT msg, WPARAM w, LPARAM l) { return ::SendMessageA(hwnd_, msg, w, l); }
 
 void Window::SetFont(const Font& f) {
-    font_ = f.Handle();
+    fontSource_ = &f;
+    font_ = f.Handle(dpi_);
     if (hwnd_) ::SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
 }
 

@@ -61,8 +61,17 @@ public:
     static Window* FromHandle(HWND h) noexcept;
     Window* Parent() const noexcept;
 
+    // Bounds are pixels. Create functions take the 96-DPI design figures and
+    // scale them to the window's DPI; figures given later go through Scale.
     Bounds GetBounds() const;  // relative to the parent's client area
     void SetBounds(Bounds b);
+    // The DPI the window is shown at, and a 96-DPI design figure at that DPI.
+    int Dpi() const noexcept { return dpi_; }
+    int Scale(int designValue) const noexcept { return ScaleToDpi(designValue, dpi_); }
+    Bounds Scale(Bounds design) const noexcept;
+    // Moves the window to another DPI: position, size and font scale along.
+    // Controls whose content depends on the DPI (pictures, fitted sizes) add to it.
+    virtual void ChangeDpi(int dpi);
     int ClientWidth() const;
     int ClientHeight() const;
 
@@ -83,7 +92,7 @@ public:
     void SetId(int id);
     LRESULT Perform(UINT msg, WPARAM w = 0, LPARAM l = 0);
 
-    // Font: controls take their parent's font when created.
+    // Font: controls take their parent's font when created, at their DPI.
     virtual void SetFont(const Font& f);
     HFONT FontHandle() const noexcept { return font_; }
     // Background colour; clDefault (the default) means the parent's.
@@ -115,6 +124,8 @@ protected:
     virtual HBRUSH CNCtlColor(HDC dc);
     // Called once the HWND is gone (after WM_NCDESTROY).
     virtual void HandleDestroyed() {}
+    // For top-level windows, before their handle exists.
+    void SetDpi(int dpi) noexcept { dpi_ = dpi; }
 
     HBRUSH BackgroundBrush() { return brush_.Get(Color()); }
     // The colour set on this window itself (clDefault when it follows its parent).
@@ -127,6 +138,8 @@ private:
     HWND hwnd_ = nullptr;
     WNDPROC defProc_ = nullptr;  // the subclassed control's own procedure, or DefWindowProc
     HFONT font_ = nullptr;
+    const Font* fontSource_ = nullptr;  // what font_ was made from, to remake it at another DPI
+    int dpi_ = kDesignDpi;
     TColor color_ = clDefault;
     SolidBrush brush_;
 };

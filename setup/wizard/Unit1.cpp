@@ -50,7 +50,7 @@ TForm1::TForm1(SetupPlatform& platform) : platform_(platform) {
     PageControl1.Create(*this, {-4, -6, 504, 399}, 1);  // the welcome page; the others after the first frame
     // No tab strip: the container gives up the height the tabs would take.
     ui::Bounds b = PageControl1.GetBounds();
-    PageControl1.SetBounds({b.Left, b.Top, b.Width, b.Height - 20});
+    PageControl1.SetBounds({b.Left, b.Top, b.Width, b.Height - Scale(20)});
     CreateWelcomePage();
     WireEvents();
     showPage(WizardPage::Welcome);

@@ -125,7 +125,7 @@ TEST_F(UiFramework, ControlsAreOurWindowsWithTheirClassesAndGeometry) {
     f.Label1.SetText("A much longer label text");
     EXPECT_GT(f.Label1.GetBounds().Width, before);
     // Controls take their parent's font.
-    EXPECT_EQ(reinterpret_cast<HFONT>(f.Edit1.Perform(WM_GETFONT)), f.font.Handle());
+    EXPECT_EQ(reinterpret_cast<HFONT>(f.Edit1.Perform(WM_GETFONT)), f.font.Handle(f.Dpi()));
 }
 
 TEST_F(UiFramework, ClicksAndChangesReachTheirHandlers) {
