@@ -13,13 +13,13 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 build=$PWD/build/win32
-shots=$build/e2e-screens
-rm -rf "$shots" && mkdir -p "$shots" out/screens
+mkdir -p out/screens
 rm -f out/screens/*.png
 
-# A display of our own for the walk (KARVELO_RUN_DISPLAY=N picks its number).
+# A display of our own for the walk (KARVELO_RUN_DISPLAY=N picks its number), large
+# enough for the walk at 144 DPI.
 n=${KARVELO_RUN_DISPLAY:-$(( 500 + $$ % 400 ))}
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=":$n"
@@ -40,15 +40,24 @@ cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || t
 for link in "$WINEPREFIX"/drive_c/users/*/*; do
   if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
 done
-wine explorer /desktop=karvelo,1024x768 't:\tests\e2e\e2e_walk.exe' 't:\setup\main\Setup.exe' 't:\e2e-screens' &
-walker=$!
-for _ in $(seq 300); do [ -f "$shots/result.txt" ] && break; sleep 1; done
-wait $walker 2>/dev/null || true
-
-for f in "$shots"/*.bmp; do
-  [ -e "$f" ] && convert "$f" "out/screens/$(basename "${f%.bmp}").png"
-done
-result=$(tr -d '\r' < "$shots/result.txt" 2>/dev/null || echo "no result")
+# walk <desktop size> <folder name> <picture prefix>
+walk() {
+  local dir=$build/$2
+  rm -rf "$dir" && mkdir -p "$dir"
+  wine explorer /desktop=karvelo,"$1" 't:\tests\e2e\e2e_walk.exe' 't:\setup\main\Setup.exe' "t:\\$2" >&2 &
+  local walker=$!
+  for _ in $(seq 300); do [ -f "$dir/result.txt" ] && break; sleep 1; done
+  wait $walker 2>/dev/null || true
+  for f in "$dir"/*.bmp; do
+    [ -e "$f" ] && convert "$f" "out/screens/$3$(basename "${f%.bmp}").png"
+  done
+  tr -d '\r' < "$dir/result.txt" 2>/dev/null || echo "no result"
+}
+result=$(walk 1024x768 e2e-screens "")
+# The same walk on a display scaled to 150 % (144 DPI; Wine reads it when a program starts).
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+result144=$(walk 1600x1200 e2e-screens-144 144dpi-)
 ls out/screens
 echo "walk: $result"
-[ "$result" = ok ]
+echo "walk at 144 DPI: $result144"
+[ "$result" = ok ] && [ "$result144" = ok ]

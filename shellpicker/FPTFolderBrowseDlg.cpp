@@ -18,9 +18,11 @@ constexpr int kPanelHeight = 35;
 constexpr int kGripSize = 13;
 constexpr DWORD kSizeGripStyle = 0x56000010;  // child, visible, clip siblings/children, SBS_SIZEGRIP
 
-HBITMAP LoadGlyph(const char* name) {
+// The glyph drawn for the DPI (16 pixels square at 96 DPI).
+HBITMAP LoadGlyph(const char* name, int dpi) {
+    const std::string picture = ui::PictureName(name, MAKEINTRESOURCEA(2) /* RT_BITMAP */, dpi);
     return static_cast<HBITMAP>(
-        ::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        ::LoadImageA(::GetModuleHandleA(nullptr), picture.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 bool HasStyle(const ui::Window& w, DWORD bits) {
@@ -50,17 +52,20 @@ void TPTSpeedButton::Paint(HDC dc, const RECT& client) {
     else if (enabled && hot_)
         ::DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
     if (!glyph_) return;
-    const int shift = enabled && down_ ? 1 : 0;
-    const int x = (client.right - 16) / 2 + shift, y = (client.bottom - 16) / 2 + shift;
     HBITMAP picture = !enabled && disabled_ ? Glyph(1) : Glyph(0);
+    BITMAP bm{};
+    ::GetObjectA(picture, sizeof bm, &bm);
+    const int size = bm.bmWidth;  // square, drawn for the button's DPI
+    const int shift = enabled && down_ ? 1 : 0;
+    const int x = (client.right - size) / 2 + shift, y = (client.bottom - size) / 2 + shift;
     if (!enabled && !disabled_) {
-        ::DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(picture), 0, x, y, 16, 16,
+        ::DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(picture), 0, x, y, size, size,
                      DST_BITMAP | DSS_DISABLED);
         return;
     }
     ui::UniqueDc mem(::CreateCompatibleDC(dc));
     ui::SelectObjectGuard select(mem.get(), picture);
-    ::BitBlt(dc, x, y, 16, 16, mem.get(), 0, 0, SRCCOPY);
+    ::BitBlt(dc, x, y, size, size, mem.get(), 0, 0, SRCCOPY);
 }
 
 void TPTSpeedButton::WndProc(ui::TMessage& m) {
@@ -118,16 +123,15 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
     SetMinTrackSize(kMinTrackWidth, kMinTrackHeight);
 
     CreateNewFolderBtn.Create(*this, {295, 3, 23, 22});
-    CreateNewFolderBtn.SetGlyphs(LoadGlyph("ptscp_newfolder16"), LoadGlyph("ptscp_newfolder16_disabled"));
     CreateNewFolderBtn.Hint = LoadStr(PTS_FORM_CREATE_HINT);
     CreateNewFolderBtn.OnClick = [this] { CreateBtnClick(); };
     DeleteFolderBtn.Create(*this, {325, 3, 23, 22});
-    DeleteFolderBtn.SetGlyphs(LoadGlyph("ptscp_delete16"), nullptr);
+    LoadGlyphs();
     DeleteFolderBtn.Hint = LoadStr(PTS_FORM_DELETE_HINT);
     DeleteFolderBtn.OnClick = [this] { DeleteBtnClick(); };
 
     StatusTxt.SetParent(Handle());
-    StatusTxt.SetBounds(8, 8, 281, 17);
+    StatusTxt.SetBounds(Scale(8), Scale(8), Scale(281), Scale(17));
     StatusTxt.SetAlignment(taLeftJustify);
     StatusTxt.SetFrameSpace(0);
     StatusTxt.SetFrameStyle(ptfsNone);
@@ -139,7 +143,7 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
     PTShellTree1.SetOptions(ptsto(ptstoVirtualFolders) | ptsto(ptstoDesignInteractive) |
                             ptsto(ptstoContextMenus) | ptsto(ptstoDynamicRefresh));
     PTShellTree1.CreateTree(Handle(), {8, 28, 341, 245});
-    PTShellTree1.Perform(TVM_SETINDENT, 19);
+    PTShellTree1.Perform(TVM_SETINDENT, Scale(19));
     PTShellTree1.OnChange = [this](ui::TTreeNode* node) { PTShellTree1Change(node); };
 
     ButtonPanel.Create(*this, {0, kClientHeight - kPanelHeight, kClientWidth, kPanelHeight});
@@ -161,8 +165,9 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
 
     RECT client;
     ::GetClientRect(Handle(), &client);
-    sizeGrip_ = ::CreateWindowExA(0, "SCROLLBAR", "", kSizeGripStyle, client.right - kGripSize,
-                                  client.bottom - kGripSize, kGripSize, kGripSize, Handle(), nullptr,
+    const int grip = Scale(kGripSize);
+    sizeGrip_ = ::CreateWindowExA(0, "SCROLLBAR", "", kSizeGripStyle, client.right - grip, client.bottom - grip,
+                                  grip, grip, Handle(), nullptr,
                                   ::GetModuleHandleA(nullptr), nullptr);
     ::SetWindowPos(sizeGrip_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
@@ -235,10 +240,40 @@ void TPTFrmFolderBrowseDlg::FormShow() {
     PTShellTree1.Fill();
     LocalizeTexts();
     if (IsHighColorScreen()) {
-        CreateNewFolderBtn.SetGlyphs(LoadGlyph("ptscp_newfolder16_8bpp"), LoadGlyph("ptscp_newfolder16_8bpp_disabled"));
-        DeleteFolderBtn.SetGlyphs(LoadGlyph("ptscp_delete16_8bpp"), LoadGlyph("ptscp_delete16_8bpp_disabled"));
+        highColorGlyphs_ = true;
+        LoadGlyphs();
     }
     if (OnFormShow) OnFormShow(this);
+}
+
+void TPTFrmFolderBrowseDlg::LoadGlyphs() {
+    if (highColorGlyphs_) {
+        CreateNewFolderBtn.SetGlyphs(LoadGlyph("ptscp_newfolder16_8bpp", Dpi()),
+                                     LoadGlyph("ptscp_newfolder16_8bpp_disabled", Dpi()));
+        DeleteFolderBtn.SetGlyphs(LoadGlyph("ptscp_delete16_8bpp", Dpi()),
+                                  LoadGlyph("ptscp_delete16_8bpp_disabled", Dpi()));
+    } else {
+        CreateNewFolderBtn.SetGlyphs(LoadGlyph("ptscp_newfolder16", Dpi()),
+                                     LoadGlyph("ptscp_newfolder16_disabled", Dpi()));
+        DeleteFolderBtn.SetGlyphs(LoadGlyph("ptscp_delete16", Dpi()), nullptr);
+    }
+}
+
+void TPTFrmFolderBrowseDlg::ChangeDpi(int dpi) {
+    if (dpi == Dpi()) return;
+    const int old = Dpi();
+    ui::Form::ChangeDpi(dpi);
+    // The status line is drawn by the form itself, not a window of its own.
+    auto at = [&](int v) { return ::MulDiv(v, dpi, old); };
+    StatusTxt.SetBounds(at(StatusTxt.Left()), at(StatusTxt.Top()), at(StatusTxt.Width()), at(StatusTxt.Height()));
+    StatusTxt.SetFont(font_.Handle(dpi));
+    PTShellTree1.Perform(TVM_SETINDENT, Scale(19));
+    LoadGlyphs();
+    if (sizeGrip_) {
+        const int grip = Scale(kGripSize);
+        ::SetWindowPos(sizeGrip_, nullptr, 0, 0, grip, grip, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    FormResize();
 }
 
 void TPTFrmFolderBrowseDlg::FormResize() {
@@ -249,44 +284,47 @@ void TPTFrmFolderBrowseDlg::FormResize() {
     const int W = window.right - window.left;
 
     // The panel is docked to the bottom edge.
-    ButtonPanel.SetBounds({0, client.bottom - kPanelHeight, client.right, kPanelHeight});
-    const int panelTop = client.bottom - kPanelHeight;
+    const int panelHeight = Scale(kPanelHeight);
+    ButtonPanel.SetBounds({0, client.bottom - panelHeight, client.right, panelHeight});
+    const int panelTop = client.bottom - panelHeight;
 
-    StatusTxt.SetWidth(W - 24);
+    StatusTxt.SetWidth(W - Scale(24));
     ui::Bounds tree = PTShellTree1.GetBounds();
-    tree.Top = StatusTxt.Top() + StatusTxt.Height() + 8;
-    tree.Width = W - 24;
-    tree.Height = panelTop - 8 - tree.Top;
+    tree.Top = StatusTxt.Top() + StatusTxt.Height() + Scale(8);
+    tree.Width = W - Scale(24);
+    tree.Height = panelTop - Scale(8) - tree.Top;
     PTShellTree1.SetBounds(tree);
 
     ui::Bounds ok = OkBtn.GetBounds(), cancel = CancelBtn.GetBounds();
     if (HasOption(options_, ptfbCreateDeleteButtons)) {
         ok.Left = tree.Left;
-        cancel.Left = ok.Left + ok.Width + 4;
+        cancel.Left = ok.Left + ok.Width + Scale(4);
     } else {
-        cancel.Left = client.right - 16 - cancel.Width;
-        ok.Left = cancel.Left - 4 - ok.Width;
+        cancel.Left = client.right - Scale(16) - cancel.Width;
+        ok.Left = cancel.Left - Scale(4) - ok.Width;
     }
     OkBtn.SetBounds(ok);
     CancelBtn.SetBounds(cancel);
 
-    int x = client.right - 16;
+    int x = client.right - Scale(16);
     if (HasStyle(DeleteFolderBtn, WS_VISIBLE)) {
         ui::Bounds b = DeleteFolderBtn.GetBounds();
         b.Left = x - b.Width;
         DeleteFolderBtn.SetBounds(b);
-        x = b.Left - 8;
+        x = b.Left - Scale(8);
     }
     if (HasStyle(CreateNewFolderBtn, WS_VISIBLE)) {
         ui::Bounds b = CreateNewFolderBtn.GetBounds();
         b.Left = x - b.Width;
         CreateNewFolderBtn.SetBounds(b);
-        x = b.Left - 4;
+        x = b.Left - Scale(4);
     }
     StatusTxt.SetBounds(StatusTxt.Left(), StatusTxt.Top(), x - StatusTxt.Left(), StatusTxt.Height());
-    if (sizeGrip_)
-        ::SetWindowPos(sizeGrip_, nullptr, client.right - kGripSize, client.bottom - kGripSize, 0, 0,
+    if (sizeGrip_) {
+        const int grip = Scale(kGripSize);
+        ::SetWindowPos(sizeGrip_, nullptr, client.right - grip, client.bottom - grip, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void TPTFrmFolderBrowseDlg::PTShellTree1Change(ui::TTreeNode* node) {

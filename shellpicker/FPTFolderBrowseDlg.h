@@ -68,6 +68,7 @@ public:
     TPTFolderBrowseDlgOptions AppliedOptions() const noexcept { return options_; }
     HWND SizeGrip() const noexcept { return sizeGrip_; }
     HWND ToolTips() const noexcept { return tips_; }
+    void ChangeDpi(int dpi) override;
 
     TPTSpeedButton CreateNewFolderBtn;
     TPTSpeedButton DeleteFolderBtn;
@@ -93,8 +94,10 @@ private:
     void CreateBtnClick();
     void DeleteBtnClick();
     void AddToolTip(TPTSpeedButton& button);
+    void LoadGlyphs();
 
     ui::Font font_{"MS Sans Serif", 11};
+    bool highColorGlyphs_ = false;
     HWND sizeGrip_ = nullptr;
     HWND tips_ = nullptr;
     TPTFolderBrowseDlgOptions options_ = 0;

@@ -19,6 +19,12 @@ if(WIN32)
   if(TARGET karvelo_art)
     set(_pt_art fb_newfolder_4 fb_newfolder_disabled_4 fb_delete_4
                 fb_newfolder_8 fb_newfolder_disabled_8 fb_delete_8 fb_delete_disabled_8)
+    foreach(_pt_scale 125 150 200)
+      foreach(_pt_glyph fb_newfolder_4 fb_newfolder_disabled_4 fb_delete_4
+                        fb_newfolder_8 fb_newfolder_disabled_8 fb_delete_8 fb_delete_disabled_8)
+        list(APPEND _pt_art ${_pt_glyph}_${_pt_scale})
+      endforeach()
+    endforeach()
     list(TRANSFORM _pt_art PREPEND ${KARVELO_ART_DIR}/)
     list(TRANSFORM _pt_art APPEND .bmp)
     target_sources(shellpicker_dialogs_res PRIVATE ${_pt_dir}/PTDialogsArt.rc)

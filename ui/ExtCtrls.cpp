@@ -59,8 +59,11 @@ void Image::Create(Window& parent, Bounds b) { CreateCustom("UiImage", parent, b
 
 void Image::LoadBitmapResource(const char* name) {
     // A device-dependent bitmap: run-length compressed resources load only this way.
-    bitmap_.reset(::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_BITMAP, 0, 0, 0));
+    const std::string picture = IS_INTRESOURCE(name) ? std::string() : PictureName(name, RT_BITMAP, Dpi());
+    bitmap_.reset(::LoadImageA(::GetModuleHandleA(nullptr), picture.empty() ? name : picture.c_str(), IMAGE_BITMAP,
+                               0, 0, 0));
     if (!bitmap_) throw karvelo::Error("Resource " + ResourceName(name) + " not found");
+    Remember(name);
     Invalidate();
 }
 
@@ -68,7 +71,21 @@ void Image::LoadIconResource(const char* name) {
     icon_.reset(static_cast<HICON>(
         ::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_ICON, ClientWidth(), ClientHeight(), 0)));
     if (!icon_) throw karvelo::Error("Resource " + ResourceName(name) + " not found");
+    Remember(name);
     Invalidate();
+}
+
+void Image::Remember(const char* name) {
+    id_ = IS_INTRESOURCE(name) ? LOWORD(reinterpret_cast<ULONG_PTR>(name)) : 0;
+    name_ = id_ ? std::string() : std::string(name);
+}
+
+void Image::ChangeDpi(int dpi) {
+    CustomControl::ChangeDpi(dpi);
+    if (name_.empty() && !id_) return;
+    const std::string name = name_;
+    const char* resource = id_ ? MAKEINTRESOURCEA(id_) : name.c_str();
+    icon_ ? LoadIconResource(resource) : LoadBitmapResource(resource);
 }
 
 void Image::Paint(HDC dc, const RECT& client) {

@@ -4,6 +4,8 @@
 
 #include "ui/Window.h"
 
+#include <string>
+
 namespace ui {
 
 // Base of the controls that paint themselves.
@@ -31,13 +33,16 @@ private:
     TBevelCut outer_ = bvNone;
 };
 
-// A picture from the program's resources, drawn at the control's size.
+// A picture from the program's resources, drawn at the control's size: the
+// bitmap drawn for the control's DPI (see PictureName).
 class Image : public CustomControl {
 public:
     void Create(Window& parent, Bounds b);
     void LoadBitmapResource(const char* name);
     void LoadIconResource(const char* name);  // the icon's image closest to the control's size
     bool Empty() const noexcept { return !bitmap_ && !icon_; }
+    HGDIOBJ Bitmap() const noexcept { return bitmap_.get(); }
+    void ChangeDpi(int dpi) override;
 protected:
     void Paint(HDC dc, const RECT& client) override;
     // Answers a static control's questions for its picture.
@@ -45,6 +50,9 @@ protected:
 private:
     UniqueGdiObject bitmap_;
     UniqueIcon icon_;
+    void Remember(const char* name);
+    std::string name_;  // to load it again at another DPI: by name, or by number
+    WORD id_ = 0;
 };
 
 enum TBevelShape { bsBox, bsTopLine, bsBottomLine };

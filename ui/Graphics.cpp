@@ -29,6 +29,19 @@ int WindowDpi(HWND h) noexcept {
     return dpi ? static_cast<int>(dpi) : SystemDpi();
 }
 
+std::string PictureName(const char* name, LPCSTR type, int dpi) {
+    if (dpi <= kDesignDpi) return name;
+    const int percent = ::MulDiv(dpi, 100, kDesignDpi);
+    std::string best = name;
+    for (int scale : {125, 150, 200}) {
+        std::string scaled = std::string(name) + "_" + std::to_string(scale);
+        if (!::FindResourceA(::GetModuleHandleA(nullptr), scaled.c_str(), type)) continue;
+        best = scaled;
+        if (scale >= percent) break;
+    }
+    return best;
+}
+
 Font::Font(std::string_view face, int pixelHeight, bool bold) : face_(face), pixelHeight_(pixelHeight), bold_(bold) {
     fonts_.emplace_back(SystemDpi(), UniqueGdiObject(Make(SystemDpi())));
 }

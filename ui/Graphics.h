@@ -42,6 +42,11 @@ int SystemDpi() noexcept;
 // monitor, else the system's.
 int WindowDpi(HWND h) noexcept;
 
+// The resource name of a picture drawn for a DPI. Pictures come as NAME for 96
+// DPI and NAME_125, NAME_150, NAME_200 for those display scales; the smallest
+// one at least as large as the scale is taken, else the largest there is.
+std::string PictureName(const char* name, LPCSTR type, int dpi);
+
 // A font by face name and character height in pixels at 96 DPI (the "Height"
 // of a form definition, not the point size), so layouts keep their proportions:
 // at other DPIs the height is scaled with the layout.

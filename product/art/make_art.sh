@@ -18,10 +18,11 @@ png() { "$RSVG" -w "$2" -h "$2" "$1" -o "$3"; }                      # svg size 
 bmp24() { "$CONVERT" "$1" -background white -alpha remove -alpha off -type TrueColor BMP3:"$2"; }
 
 # --- product icon: the 16-pixel size is drawn on its own grid -------------------------
+# Sizes between 16 and 64 serve the window icons at 125, 150 and 200 % display scale.
 png "$src/karvelo_16.svg" 16 "$work/karvelo16.png"
-for s in 32 48 112 256; do png "$src/karvelo.svg" $s "$work/karvelo$s.png"; done
-"$ICOTOOL" -c -o "$out/karvelo.ico" "$work/karvelo16.png" "$work/karvelo32.png" \
-  "$work/karvelo48.png" -r "$work/karvelo256.png"
+for s in 24 32 40 48 64 112 256; do png "$src/karvelo.svg" $s "$work/karvelo$s.png"; done
+"$ICOTOOL" -c -o "$out/karvelo.ico" "$work/karvelo16.png" "$work/karvelo24.png" "$work/karvelo32.png" \
+  "$work/karvelo40.png" "$work/karvelo48.png" -r "$work/karvelo64.png" -r "$work/karvelo256.png"
 # Setup's own icon leaves out the 256-pixel image (a sixth of Setup's pictures):
 # 16, 32 and 48 pixels cover the shell's small, list and medium views.
 "$ICOTOOL" -c -o "$out/karvelo_setup.ico" "$work/karvelo16.png" "$work/karvelo32.png" "$work/karvelo48.png"
@@ -32,18 +33,34 @@ png "$src/folder.svg" 24 "$work/folder24.png"
 bmp24 "$work/folder24.png" "$out/folder24.bmp"
 
 # --- side banners: background with texts, the emblem laid over it ----------------------
-banner() {  # name tagline [overlay svg]
-  sed "s|@TAGLINE@|$2|" "$src/banner.svg.in" > "$work/$1.svg"
-  "$RSVG" "$work/$1.svg" -o "$work/$1_bg.png"
-  local layers=("$work/$1_bg.png" "$work/karvelo112.png" -geometry +26+48 -composite)
-  if [ $# -gt 2 ]; then
-    png "$3" 44 "$work/$1_mark.png"
-    layers+=("$work/$1_mark.png" -geometry +100+118 -composite)
+# Every picture of the wizard and the folder dialog also comes drawn for 125, 150 and
+# 200 % display scale, named with that suffix (banner_welcome_150.bmp).
+scales=(125 150 200)
+at() { echo $(( ($1 * $2 + 50) / 100 )); }  # size percent: rounded as the programs scale
+banner() {  # name percent tagline [overlay svg]
+  local name=$1 p=$2 suffix=""
+  [ "$p" = 100 ] || suffix="_$p"
+  sed "s|@TAGLINE@|$3|" "$src/banner.svg.in" > "$work/$name.svg"
+  "$RSVG" -w "$(at 164 "$p")" -h "$(at 312 "$p")" "$work/$name.svg" -o "$work/$name${suffix}_bg.png"
+  png "$src/karvelo.svg" "$(at 112 "$p")" "$work/$name${suffix}_emblem.png"
+  local layers=("$work/$name${suffix}_bg.png" "$work/$name${suffix}_emblem.png"
+                -geometry "+$(at 26 "$p")+$(at 48 "$p")" -composite)
+  if [ $# -gt 3 ]; then
+    png "$4" "$(at 44 "$p")" "$work/$name${suffix}_mark.png"
+    layers+=("$work/$name${suffix}_mark.png" -geometry "+$(at 100 "$p")+$(at 118 "$p")" -composite)
   fi
-  "$CONVERT" "${layers[@]}" -alpha off -type TrueColor BMP3:"$out/$1.bmp"
+  "$CONVERT" "${layers[@]}" -alpha off -type TrueColor BMP3:"$out/$name$suffix.bmp"
 }
-banner banner_welcome "Lock · Hide · Encrypt"
-banner banner_finish "Your documents are safe" "$src/check_badge.svg"
+for p in 100 "${scales[@]}"; do
+  banner banner_welcome "$p" "Lock · Hide · Encrypt"
+  banner banner_finish "$p" "Your documents are safe" "$src/check_badge.svg"
+done
+for p in "${scales[@]}"; do
+  png "$src/karvelo.svg" "$(at 32 "$p")" "$work/product_$p.png"
+  bmp24 "$work/product_$p.png" "$out/product32_$p.bmp"
+  png "$src/folder.svg" "$(at 24 "$p")" "$work/folder_$p.png"
+  bmp24 "$work/folder_$p.png" "$out/folder24_$p.bmp"
+done
 
 # --- file-type icons of Fileoperation.DLL, index = row -----------------------------------
 # 32 and 48 pixels come from the large drawing, 16 pixels from its own grid.
@@ -91,32 +108,39 @@ done
 # --- folder-browse buttons: 16 x 16 glyphs on the classic button grey -------------------
 # Crisp edges keep the grey a single palette entry, so it can serve as the mask colour.
 face='rgb(192,192,192)'
-to_bmp() {  # flat png bits out: 8 bits needs more than 16 palette entries, so
+to_bmp() {  # flat png bits size out: 8 bits needs more than 16 palette entries, so
             # grey steps are appended for the quantiser and cut off again
   if [ "$2" = 4 ]; then
-    "$CONVERT" "$1" -colors 16 -type Palette -compress None BMP3:"$3"
+    "$CONVERT" "$1" -colors 16 -type Palette -compress None BMP3:"$4"
   else
-    "$CONVERT" "$1" \( -size 1x32 gradient:white-black \) +append -colors 256 \
-      -type Palette -crop 16x16+0+0 +repage -compress None BMP3:"$3"
+    "$CONVERT" "$1" \( -size 1x$(($3 * 2)) gradient:white-black \) +append -colors 256 \
+      -type Palette -crop "$3x$3+0+0" +repage -compress None BMP3:"$4"
   fi
 }
-for g in newfolder delete; do
-  png "$src/fb_$g.svg" 16 "$work/fb_$g.png"
-  "$CONVERT" "$work/fb_$g.png" -channel A -threshold 50% +channel \
-    -background "$face" -alpha remove -alpha off "$work/fb_${g}_flat.png"
+glyph() {  # name percent
+  local g=$1 n suffix="" d
+  n=$(at 16 "$2"); d=$(( n / 16 ))
+  [ "$2" = 100 ] || suffix="_$2"
+  local w="$work/fb_${g}$suffix"
+  png "$src/fb_$g.svg" "$n" "$w.png"
+  "$CONVERT" "$w.png" -channel A -threshold 50% +channel \
+    -background "$face" -alpha remove -alpha off "${w}_flat.png"
   # Disabled: the dark parts of the glyph engraved, grey with a white edge below-right.
-  "$CONVERT" \( "$work/fb_$g.png" -alpha extract -threshold 50% \) \
-    \( "$work/fb_$g.png" -alpha off -colorspace Gray -threshold 70% -negate \) \
-    -compose Multiply -composite "$work/fb_${g}_ink.png"
-  "$CONVERT" -size 16x16 xc:"$face" \
-    \( xc:white -size 16x16 "$work/fb_${g}_ink.png" -alpha off -compose CopyOpacity -composite \) \
-    -geometry +1+1 -compose Over -composite \
-    \( -size 16x16 xc:'rgb(128,128,128)' "$work/fb_${g}_ink.png" -alpha off -compose CopyOpacity -composite \) \
-    -geometry +0+0 -compose Over -composite -alpha off "$work/fb_${g}_disabled_flat.png"
+  "$CONVERT" \( "$w.png" -alpha extract -threshold 50% \) \
+    \( "$w.png" -alpha off -colorspace Gray -threshold 70% -negate \) \
+    -compose Multiply -composite "${w}_ink.png"
+  "$CONVERT" -size "${n}x$n" xc:"$face" \
+    \( xc:white -size "${n}x$n" "${w}_ink.png" -alpha off -compose CopyOpacity -composite \) \
+    -geometry "+$d+$d" -compose Over -composite \
+    \( -size "${n}x$n" xc:'rgb(128,128,128)' "${w}_ink.png" -alpha off -compose CopyOpacity -composite \) \
+    -geometry +0+0 -compose Over -composite -alpha off "${w}_disabled_flat.png"
   for bits in 4 8; do
-    to_bmp "$work/fb_${g}_flat.png" $bits "$out/fb_${g}_$bits.bmp"
-    to_bmp "$work/fb_${g}_disabled_flat.png" $bits "$out/fb_${g}_disabled_$bits.bmp"
+    to_bmp "${w}_flat.png" $bits "$n" "$out/fb_${g}_$bits$suffix.bmp"
+    to_bmp "${w}_disabled_flat.png" $bits "$n" "$out/fb_${g}_disabled_$bits$suffix.bmp"
   done
+}
+for g in newfolder delete; do
+  for p in 100 "${scales[@]}"; do glyph "$g" "$p"; done
 done
 
 # --- checks ------------------------------------------------------------------------------
@@ -148,6 +172,15 @@ for g in newfolder newfolder_disabled delete delete_disabled; do
   check_bmp "fb_${g}_4.bmp" 16 16 4
   check_bmp "fb_${g}_8.bmp" 16 16 8
 done
-check_ico karvelo.ico 16 32 48 256
+for p in "${scales[@]}"; do
+  for b in banner_welcome banner_finish; do check_bmp "${b}_$p.bmp" "$(at 164 "$p")" "$(at 312 "$p")" 24; done
+  check_bmp "product32_$p.bmp" "$(at 32 "$p")" "$(at 32 "$p")" 24
+  check_bmp "folder24_$p.bmp" "$(at 24 "$p")" "$(at 24 "$p")" 24
+  for g in newfolder newfolder_disabled delete delete_disabled; do
+    check_bmp "fb_${g}_4_$p.bmp" "$(at 16 "$p")" "$(at 16 "$p")" 4
+    check_bmp "fb_${g}_8_$p.bmp" "$(at 16 "$p")" "$(at 16 "$p")" 8
+  done
+done
+check_ico karvelo.ico 16 24 32 40 48 64 256
 check_ico karvelo_setup.ico 16 32 48
 for i in "${!kinds[@]}"; do check_ico "filetype_$i.ico" 16 32 48; done

@@ -232,7 +232,7 @@ void TForm1::CreateControl(int page, const ControlDef& c) {
                    },
                    [&](ui::ListBox* l) {
                        l->Create(sheet, c.Rect);
-                       l->SetItemHeight(kListRowHeight);
+                       l->SetItemHeight(Scale(kListRowHeight));
                        finish(*l);
                    },
                    [&](ui::Image* i) {

@@ -36,6 +36,17 @@ const Picture kPictures[] = {
     {"fb_delete_disabled_4.bmp", 16, 16, 4, kButtonGrey},
     {"fb_delete_8.bmp", 16, 16, 8, kButtonGrey},
     {"fb_delete_disabled_8.bmp", 16, 16, 8, kButtonGrey},
+    // Drawn again for 150 % display scale (125 and 200 % are made the same way).
+    {"banner_welcome_150.bmp", 246, 468, 24, kNoCorner},
+    {"banner_finish_150.bmp", 246, 468, 24, kNoCorner},
+    {"product32_150.bmp", 48, 48, 24, kWhite},
+    {"folder24_150.bmp", 36, 36, 24, kWhite},
+    {"fb_newfolder_4_150.bmp", 24, 24, 4, kButtonGrey},
+    {"fb_newfolder_disabled_8_150.bmp", 24, 24, 8, kButtonGrey},
+    {"fb_delete_8_125.bmp", 20, 20, 8, kButtonGrey},
+    {"fb_delete_disabled_4_200.bmp", 32, 32, 4, kButtonGrey},
+    {"banner_finish_200.bmp", 328, 624, 24, kNoCorner},
+    {"product32_125.bmp", 40, 40, 24, kWhite},
 };
 
 TEST(Art, BitmapsLoadWithTheirSizeDepthAndBackground) {
@@ -60,7 +71,7 @@ TEST(Art, BitmapsLoadWithTheirSizeDepthAndBackground) {
 }
 
 TEST(Art, ProductIconLoadsFromSmallToLarge) {
-    for (int size : {16, 32, 48, 256}) {
+    for (int size : {16, 24, 32, 40, 48, 64, 256}) {
         ui::UniqueIcon icon(static_cast<HICON>(::LoadImageA(
             nullptr, artFile("karvelo.ico").c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
         EXPECT_TRUE(icon) << size;

@@ -74,7 +74,7 @@ TEST(Karvelo, CarriesTheProductIconInEverySize) {
     EXPECT_EQ(::ExtractIconExA(exe.c_str(), -1, nullptr, nullptr, 0), 1u);
     ui::UniqueLibrary module(::LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     ASSERT_TRUE(module);
-    EXPECT_THAT(groupIconSizes(module.get(), 1), ElementsAre(16, 32, 48, 256));
+    EXPECT_THAT(groupIconSizes(module.get(), 1), ElementsAre(16, 24, 32, 40, 48, 64, 256));
 }
 
 TEST(HelpFile, IsACompiledHelpFileWithEveryPage) {

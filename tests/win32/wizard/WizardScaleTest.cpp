@@ -2,6 +2,8 @@
 // every figure of the 96-DPI layout is 1.5 times as large, rounded as MulDiv does,
 // fonts included, and nothing sticks out of the window.
 #include "WizardHarness.h"
+#include "shellpicker/FPTFolderBrowseDlg.h"
+#include "shellpicker/UPTShellUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -80,11 +82,19 @@ TEST_F(WizardAt144, WindowAndControlsAreOneAndAHalfTimesTheirDesignSize) {
         EXPECT_EQ(seen, c.expected);
     }
 
+    // Pictures drawn for 150 %, not the 96-DPI ones stretched.
+    for (auto [image, width] : {std::pair{&f.Image1, 246}, {&f.Image2, 246}, {&f.Image3, 36}}) {
+        BITMAP bm{};
+        ASSERT_TRUE(::GetObjectA(image->Bitmap(), sizeof bm, &bm));
+        EXPECT_EQ(bm.bmWidth, width);
+    }
+
     // Fonts: 11, 12 and 17 pixels at 96 DPI.
     EXPECT_EQ(FontHeight(form), 17);
     EXPECT_EQ(FontHeight(f.Button1.Handle()), 17);
     EXPECT_EQ(FontHeight(f.Memo2.Handle()), 18);
     EXPECT_EQ(FontHeight(f.CheckBox2.Handle()), 18);
+    EXPECT_EQ(f.ListBox3.ItemHeight(), 20);  // 13
     HWND headline = FindChild(f.PageControl1.Page(0).Handle(), "Static", "Welcome to the Karvelo", false);
     ASSERT_NE(headline, nullptr);
     EXPECT_EQ(FontHeight(headline), 26);
@@ -118,6 +128,32 @@ TEST_F(WizardAt144, NoControlLeavesItsPage) {
             EXPECT_LE(r.y + r.h, client.bottom);
         }
         EXPECT_GT(controls, 2);
+    }
+}
+
+// The folder dialog that Browse... opens, laid out at 144 DPI.
+TEST_F(WizardAt144, FolderDialogScalesItsLayoutFontAndButtonPictures) {
+    ui::ComInit com;
+    shellpicker::ShellControlsUnit unit;
+    shellpicker::TPTFrmFolderBrowseDlg dlg;
+    HWND h = dlg.Handle();
+    RECT client;
+    ::GetClientRect(h, &client);
+    EXPECT_EQ(client.right, 537);   // 358
+    EXPECT_EQ(client.bottom, 470);  // 313
+    EXPECT_EQ(In(dlg.PTShellTree1.Handle(), h), (Rect{12, 42, 512, 368}));  // 8,28 341x245
+    EXPECT_EQ(In(dlg.ButtonPanel.Handle(), h), (Rect{0, 417, 537, 53}));    // 0,278 358x35
+    EXPECT_EQ(In(dlg.OkBtn.Handle(), h), (Rect{18, 426, 113, 35}));         // 12,6 75x23 on the panel
+    EXPECT_EQ(In(dlg.CreateNewFolderBtn.Handle(), h), (Rect{443, 5, 35, 33}));  // 295,3 23x22
+    EXPECT_EQ(FontHeight(h), 17);
+    EXPECT_EQ(FontHeight(dlg.OkBtn.Handle()), 17);
+    EXPECT_EQ(FontHeight(dlg.PTShellTree1.Handle()), 17);
+    // The button pictures are the ones drawn for 150 %, not the 16-pixel ones stretched.
+    for (shellpicker::TPTSpeedButton* b : {&dlg.CreateNewFolderBtn, &dlg.DeleteFolderBtn}) {
+        BITMAP bm{};
+        ASSERT_TRUE(::GetObjectA(b->Glyph(0), sizeof bm, &bm));
+        EXPECT_EQ(bm.bmWidth, 24);
+        EXPECT_EQ(bm.bmHeight, 24);
     }
 }
 
