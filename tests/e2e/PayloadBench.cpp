@@ -9,6 +9,8 @@
 #include "setup/engine/uninstall_log.h"
 #include "setup/engine/win32/win32_setup_platform.h"
 #include "setup/payload/payload_manifest.h"
+#include "tests/win32/engine/win32_test_support.h"
+#include "tests/win32/support/Bench.h"
 #include "ui/UniqueHandle.h"
 
 #include <psapi.h>
@@ -24,32 +26,11 @@
 #include <vector>
 
 using namespace setup;
+using namespace setup::testing;
+using bench::median;
+using bench::now;
 
 namespace {
-
-class NoPause : public ForwardingSetupPlatform {
-public:
-    using ForwardingSetupPlatform::ForwardingSetupPlatform;
-    void pause(int) override {}
-};
-
-class NoProgress : public InstallProgress {
-public:
-    void setProgressPosition(int) override {}
-    void setCurrentFileLine(const std::string&) override {}
-};
-
-double now() {
-    LARGE_INTEGER t, f;
-    ::QueryPerformanceCounter(&t);
-    ::QueryPerformanceFrequency(&f);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
 

@@ -5,6 +5,7 @@
 // painted once the window and that button are visible and neither has anything
 // left to paint (empty update regions).
 //   startup_bench <Setup.exe> <minimal.exe> [rounds] [peer.exe...]
+#include "tests/win32/support/Bench.h"
 #include "ui/UniqueHandle.h"
 
 #include <algorithm>
@@ -70,11 +71,6 @@ double StartOnce(const std::string& exe) {
     return ms;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,11 +85,11 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> times(programs.size());
     for (int r = 0; r < rounds; ++r)
         for (size_t p = 0; p < programs.size(); ++p) times[p].push_back(StartOnce(programs[p]));
-    const double minimal = Median(times[1]);
+    const double minimal = bench::median(times[1]);
     std::printf("first frame, medians of %d rounds (min-max), ratio to the minimal window program:\n", rounds);
     for (size_t p = 0; p < programs.size(); ++p) {
         auto [lo, hi] = std::minmax_element(times[p].begin(), times[p].end());
-        const double m = Median(times[p]);
+        const double m = bench::median(times[p]);
         std::printf("  %-50s %7.1f ms (%6.1f-%6.1f)  %.2fx\n", programs[p].c_str(), m, *lo, *hi, m / minimal);
     }
     return 0;

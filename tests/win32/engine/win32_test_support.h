@@ -56,6 +56,19 @@ public:
     void inform(const std::string& text) override { informs.push_back(text); }
 };
 
+// For benchmarks: the run's pauses and progress left out.
+class NoPause : public ForwardingSetupPlatform {
+public:
+    using ForwardingSetupPlatform::ForwardingSetupPlatform;
+    void pause(int) override {}
+};
+
+class NoProgress : public InstallProgress {
+public:
+    void setProgressPosition(int) override {}
+    void setCurrentFileLine(const std::string&) override {}
+};
+
 class HeadlessWizard : public InstallWizard {
 public:
     std::vector<WizardPage> pages;

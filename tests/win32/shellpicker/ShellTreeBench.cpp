@@ -4,6 +4,7 @@
 //   shellpicker_tree_bench.exe [folders=10000] [rounds=5]
 #include "ShellFixture.h"
 #include "shellpicker/UPTShellControls.h"
+#include "tests/win32/support/Bench.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
 
@@ -16,15 +17,11 @@
 using namespace shellpicker;
 using namespace shellpicker::test;
 using Clock = std::chrono::steady_clock;
+using bench::median;
 
 namespace {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 template <class F>
 double timeIt(F&& f) {

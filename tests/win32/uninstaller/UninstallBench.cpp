@@ -2,6 +2,7 @@
 // log of real files) against its pauses alone, slept in the same run.
 //   uninstall_bench.exe [rounds]
 #include "tests/win32/engine/win32_test_support.h"
+#include "tests/win32/support/Bench.h"
 #include "uninstaller/UninstallLog.h"
 #include "uninstaller/Uninstaller.h"
 #include "uninstaller/win32/UninstallWindow.h"
@@ -14,17 +15,12 @@
 #include <stdexcept>
 
 using namespace uninstall;
+using bench::median;
+using bench::now;
 
 namespace {
 
 constexpr int kEntries = 1000;
-
-double now() {
-    LARGE_INTEGER t, f;
-    ::QueryPerformanceCounter(&t);
-    ::QueryPerformanceFrequency(&f);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 // The real platform, with the log in our folder and no one to answer message boxes.
 class BenchPlatform : public Win32UninstallPlatform {
@@ -53,11 +49,6 @@ private:
     double lastEnd_ = 0, paused_ = 0, worked_ = 0, closingMessage_ = 0;
 };
 
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // A log shaped like setup's, scaled to 1,000 entries: files, the log itself, the three
 // work folders and the install folder. Returns the number of each pause.
