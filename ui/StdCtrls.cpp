@@ -61,10 +61,7 @@ void Edit::SetLines(const std::vector<std::string>& lines) {
 
 void Edit::SetText(std::string_view text) {
     settingText_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{settingText_};
+    ScopeExit reset([this]() noexcept { settingText_ = false; });
     Window::SetText(text);
 }
 

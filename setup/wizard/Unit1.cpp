@@ -4,6 +4,7 @@
 #include "setup/payload/payload_manifest.h"
 #include "setup/wizard/LicenseText.h"
 #include "ui/Application.h"
+#include "ui/Guards.h"
 
 namespace setup {
 
@@ -444,11 +445,8 @@ void TForm1::Button14Click() {
 void TForm1::Button16Click() { showPage(WizardPage::Tasks); }
 
 void TForm1::Button17Click() {
-    struct Running {
-        bool& flag;
-        explicit Running(bool& f) : flag(f) { flag = true; }
-        ~Running() { flag = false; }
-    } running(installing_);
+    installing_ = true;
+    ui::ScopeExit running([this]() noexcept { installing_ = false; });
     cancelRequested_ = false;
     if (runInstall(state_, platform_, *this) == InstallOutcome::Cancelled) ui::Application().Terminate();
 }
