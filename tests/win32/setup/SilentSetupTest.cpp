@@ -142,8 +142,11 @@ TEST_F(SilentSetup, SilentInstallThenSilentUninstallLeavesNoTrace) {
     const auto noDrives = readRegistryValue(HKEY_CURRENT_USER, ExplorerPolicyKeyPath, "NoDrives");
     ASSERT_TRUE(noDrives);
     EXPECT_EQ(noDrives->number, before);
-    for (const RegistryWrite& w : administratorWrites(folder))
-        if (w.root == RegistryRoot::ClassesRoot) EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, w.keyPath)) << w.keyPath;
+    for (const RegistryWrite& w : administratorWrites(folder)) {
+        if (w.root == RegistryRoot::ClassesRoot) {
+            EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, w.keyPath)) << w.keyPath;
+        }
+    }
     EXPECT_FALSE(fileExists(desktopLink));
     EXPECT_FALSE(folderExists(menuGroup));
     for (const char* f : {"Karvelo.exe", "Help.CHM", "Fileoperation.DLL", "Uninstall.txt", "Data", "Cache"})

@@ -463,7 +463,9 @@ TEST_F(InstalledProduct, RefusalsEndTheProgramWithNothingTouched) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string log = readFile(folder + "Uninstall.txt");
-        if (c.removeLog) ASSERT_TRUE(::DeleteFileA((folder + "Uninstall.txt").c_str()));
+        if (c.removeLog) {
+            ASSERT_TRUE(::DeleteFileA((folder + "Uninstall.txt").c_str()));
+        }
         std::unique_ptr<Process> product;
         if (c.productRunning) {
             product = std::make_unique<Process>(KARVELO_PRODUCT_EXE);

@@ -186,7 +186,9 @@ TEST(Win32UninstallPlatform, SystemAndUserFoldersAndTheirParentsAreProtected) {
     ::CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
     EXPECT_TRUE(p.isProtectedFolder(upper));
     char shortName[MAX_PATH];
-    if (::GetShortPathNameA(programFiles.c_str(), shortName, MAX_PATH)) EXPECT_TRUE(p.isProtectedFolder(shortName)) << shortName;
+    if (::GetShortPathNameA(programFiles.c_str(), shortName, MAX_PATH)) {
+        EXPECT_TRUE(p.isProtectedFolder(shortName)) << shortName;
+    }
 
     for (const std::string& f : {folderOf(dir), folderOf(dir) + "Halcyra Soft\\Karvelo\\", programFiles + "\\Halcyra Soft",
                                  programs + "\\Karvelo", desktop + "\\Stuff"})

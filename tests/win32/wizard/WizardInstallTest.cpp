@@ -254,7 +254,9 @@ TEST_F(WizardInstall, InstallThenCancelAnsweredYesTakesEverythingBackAndEnds) {
         ASSERT_GE(watch.shown.size(), c.afterLog ? 16u : 2u);
         for (size_t i = 0; i < watch.shown.size(); ++i) {
             EXPECT_EQ(watch.shown[i].first, setup::RollingBackText);
-            if (i > 0) EXPECT_LT(watch.shown[i].second, watch.shown[i - 1].second) << "the bar runs backwards";
+            if (i > 0) {
+                EXPECT_LT(watch.shown[i].second, watch.shown[i - 1].second) << "the bar runs backwards";
+            }
         }
         removeTree(Folder());
     }
