@@ -17,6 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Every source laid out as .clang-format says.
+bash scripts/format.sh --check
+
 jobs=$(nproc)
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
