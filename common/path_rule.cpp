@@ -71,9 +71,7 @@ std::string join(const Parts& p) {
     return path;
 }
 
-bool isAbsolute(const Parts& p) {
-    return p.root.size() == 3 || (p.network && p.names.size() >= 2);
-}
+bool isAbsolute(const Parts& p) { return p.root.size() == 3 || (p.network && p.names.size() >= 2); }
 
 // "\\.\" and "\\?\" reach devices and raw namespaces, not folders.
 bool isDeviceNamespace(std::string_view typed) {

@@ -28,7 +28,7 @@ enum class PathFault {
 };
 
 struct CleanPath {
-    std::string path;     // the clean spelling; empty unless fault is None
+    std::string path;  // the clean spelling; empty unless fault is None
     PathFault fault = PathFault::None;
     std::string culprit;  // the name, character or root the fault is about
     bool usable() const { return fault == PathFault::None; }

@@ -22,7 +22,7 @@ constexpr int kMaxRecords = 10000;
 // Every key on the path, outermost first: "A", "A\B", "A\B\C".
 std::vector<std::string> keyPrefixes(std::string_view path) {
     std::vector<std::string> prefixes;
-    for (std::size_t end = path.find('\\'); ; end = path.find('\\', end + 1)) {
+    for (std::size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
         prefixes.emplace_back(path.substr(0, end));
         if (end == std::string_view::npos) break;
     }
@@ -52,8 +52,7 @@ std::optional<std::string> readText(RegistryAccess& registry, const std::string&
     return value->asText();
 }
 
-std::optional<RegistryValue> readBounded(RegistryAccess& registry, const std::string& record,
-                                         const std::string& name) {
+std::optional<RegistryValue> readBounded(RegistryAccess& registry, const std::string& record, const std::string& name) {
     auto value = registry.readValue(RegistryRoot::CurrentUser, record, name);
     if (value && value->bytes.size() > kMaxRecordValueBytes) return std::nullopt;
     return value;
@@ -133,8 +132,7 @@ bool isAcceptableRecord(const RestoreRecord& r) {
     case RegistryRoot::ClassesRoot:
         return r.name.empty() && isFileTypeValueKey(r.key) && r.newValue.asText().has_value();
     case RegistryRoot::CurrentUser:
-        if (!sameKey(r.key, kExplorerPolicyKeyPath) || !sameKey(r.name, kNoDrivesValueName) ||
-            !r.newValue.asDword())
+        if (!sameKey(r.key, kExplorerPolicyKeyPath) || !sameKey(r.name, kNoDrivesValueName) || !r.newValue.asDword())
             return false;
         // Setup may have made "Policies" or "Policies\Explorer", never anything above.
         return !r.createdKey || sameKey(*r.createdKey, kExplorerPolicyKeyPath) ||

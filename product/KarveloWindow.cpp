@@ -8,8 +8,8 @@ namespace {
 constexpr int kProductIcon = 1;
 
 HICON productIcon(HINSTANCE instance, int size) {
-    return static_cast<HICON>(::LoadImageA(instance, MAKEINTRESOURCEA(kProductIcon), IMAGE_ICON,
-                                           size, size, LR_SHARED));
+    return static_cast<HICON>(
+        ::LoadImageA(instance, MAKEINTRESOURCEA(kProductIcon), IMAGE_ICON, size, size, LR_SHARED));
 }
 
 ui::UniqueGdiObject messageFont() {
@@ -34,8 +34,8 @@ KarveloWindow::KarveloWindow(HINSTANCE instance, const std::string& document)
     wc.hIconSm = productIcon(instance, ::GetSystemMetrics(SM_CXSMICON));
     if (!::RegisterClassExA(&wc)) throw karvelo::Error("Karvelo could not register its window.");
 
-    hwnd_ = ::CreateWindowExA(0, kClassName, "Karvelo", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 560, 360, nullptr, nullptr, instance, this);
+    hwnd_ = ::CreateWindowExA(0, kClassName, "Karvelo", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 560, 360,
+                              nullptr, nullptr, instance, this);
     if (!hwnd_) throw karvelo::Error("Karvelo could not open its window.");
     createDocumentField();
 }
@@ -50,11 +50,10 @@ void KarveloWindow::show(int how) const {
 }
 
 void KarveloWindow::createDocumentField() {
-    document_ = ::CreateWindowExA(
-        WS_EX_CLIENTEDGE, "EDIT", documentPath_.c_str(),
-        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 0, 0,
-        hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDocumentId)),
-        reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(hwnd_, GWLP_HINSTANCE)), nullptr);
+    document_ = ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", documentPath_.c_str(),
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
+                                  0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDocumentId)),
+                                  reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(hwnd_, GWLP_HINSTANCE)), nullptr);
     if (!document_) throw karvelo::Error("Karvelo could not show the document.");
     if (font_) ::SendMessageA(document_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     RECT client;
@@ -67,12 +66,8 @@ LRESULT KarveloWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
         if (document_) ::MoveWindow(document_, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
         return 0;
-    case WM_SETFOCUS:
-        ::SetFocus(document_);
-        return 0;
-    case WM_DESTROY:
-        ::PostQuitMessage(0);
-        return 0;
+    case WM_SETFOCUS: ::SetFocus(document_); return 0;
+    case WM_DESTROY: ::PostQuitMessage(0); return 0;
     }
     return ::DefWindowProcA(hwnd_, msg, wp, lp);
 }

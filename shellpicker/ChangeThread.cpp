@@ -105,10 +105,8 @@ void TChangeHandlerThread::Execute() {
                 for (int i = 0; i < kSlotCount; ++i)
                     if (slots_[i] != INVALID_HANDLE_VALUE) freeSlot(i);
                 break;
-            case actQuit:
-                return;
-            default:
-                break;
+            case actQuit: return;
+            default: break;
             }
             ::SetEvent(actionDoneEvent_.get());
         } else if (r > WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + n) {

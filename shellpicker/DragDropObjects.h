@@ -37,8 +37,7 @@ private:
     std::vector<FORMATETC> items_;  // target devices owned (task memory)
 };
 
-class TPTFormatEtcList_IEnumFormatEtc
-    : public TPTComObject<TPTFormatEtcList_IEnumFormatEtc, IEnumFORMATETC> {
+class TPTFormatEtcList_IEnumFormatEtc : public TPTComObject<TPTFormatEtcList_IEnumFormatEtc, IEnumFORMATETC> {
 public:
     // Keeps `owner` (the object that owns the list) alive while it exists.
     TPTFormatEtcList_IEnumFormatEtc(IUnknown* owner, const TPTFormatEtcList& list, ULONG position = 0);

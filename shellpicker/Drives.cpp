@@ -64,8 +64,10 @@ bool DriveIsConnectedShare(char letter) {
         AtShellUnitShutdown(freeNetApi);
     }
     if (!api.library) return true;
-    auto getInfo = reinterpret_cast<GetInfoFn>(reinterpret_cast<void*>(::GetProcAddress(api.library.get(), "NetUseGetInfo")));
-    auto freeBuf = reinterpret_cast<FreeFn>(reinterpret_cast<void*>(::GetProcAddress(api.library.get(), "NetApiBufferFree")));
+    auto getInfo =
+        reinterpret_cast<GetInfoFn>(reinterpret_cast<void*>(::GetProcAddress(api.library.get(), "NetUseGetInfo")));
+    auto freeBuf =
+        reinterpret_cast<FreeFn>(reinterpret_cast<void*>(::GetProcAddress(api.library.get(), "NetApiBufferFree")));
     if (!getInfo || !freeBuf) return true;
     wchar_t name[3] = {static_cast<wchar_t>(static_cast<unsigned char>(letter)), L':', 0};
     LPBYTE buf = nullptr;

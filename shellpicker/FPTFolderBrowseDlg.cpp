@@ -25,9 +25,7 @@ HBITMAP LoadGlyph(const char* name, int dpi) {
         ::LoadImageA(::GetModuleHandleA(nullptr), picture.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
-bool HasStyle(const ui::Window& w, DWORD bits) {
-    return (::GetWindowLongA(w.Handle(), GWL_STYLE) & bits) == bits;
-}
+bool HasStyle(const ui::Window& w, DWORD bits) { return (::GetWindowLongA(w.Handle(), GWL_STYLE) & bits) == bits; }
 
 std::string ShortHint(const std::string& hint) { return hint.substr(0, hint.find('|')); }
 
@@ -102,9 +100,7 @@ void TPTSpeedButton::WndProc(ui::TMessage& m) {
         hot_ = false;
         Invalidate();
         return;
-    case WM_ENABLE:
-        Invalidate();
-        break;
+    case WM_ENABLE: Invalidate(); break;
     }
     ui::CustomControl::WndProc(m);
 }
@@ -140,8 +136,8 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
 
     PTShellTree1.ShowRoot = true;
     PTShellTree1.HideSelection = false;
-    PTShellTree1.SetOptions(ptsto(ptstoVirtualFolders) | ptsto(ptstoDesignInteractive) |
-                            ptsto(ptstoContextMenus) | ptsto(ptstoDynamicRefresh));
+    PTShellTree1.SetOptions(ptsto(ptstoVirtualFolders) | ptsto(ptstoDesignInteractive) | ptsto(ptstoContextMenus) |
+                            ptsto(ptstoDynamicRefresh));
     PTShellTree1.CreateTree(Handle(), {8, 28, 341, 245});
     PTShellTree1.Perform(TVM_SETINDENT, Scale(19));
     PTShellTree1.OnChange = [this](ui::TTreeNode* node) { PTShellTree1Change(node); };
@@ -166,9 +162,8 @@ TPTFrmFolderBrowseDlg::TPTFrmFolderBrowseDlg() {
     RECT client;
     ::GetClientRect(Handle(), &client);
     const int grip = Scale(kGripSize);
-    sizeGrip_ = ::CreateWindowExA(0, "SCROLLBAR", "", kSizeGripStyle, client.right - grip, client.bottom - grip,
-                                  grip, grip, Handle(), nullptr,
-                                  ::GetModuleHandleA(nullptr), nullptr);
+    sizeGrip_ = ::CreateWindowExA(0, "SCROLLBAR", "", kSizeGripStyle, client.right - grip, client.bottom - grip, grip,
+                                  grip, Handle(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
     ::SetWindowPos(sizeGrip_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
     OnShow = [this] { FormShow(); };
@@ -196,9 +191,12 @@ void TPTFrmFolderBrowseDlg::ApplyOptions(TPTFolderBrowseDlgOptions options) {
         TPTFolderBrowseDlgOption dialog;
         TPTShellTreeOption tree;
     } kMapped[] = {
-        {ptfbContextMenus, ptstoContextMenus}, {ptfbIncludeNonFolders, ptstoIncludeNonFolders},
-        {ptfbOleDrag, ptstoOleDrag},           {ptfbOleDrop, ptstoOleDrop},
-        {ptfbVirtualFolders, ptstoVirtualFolders}, {ptfbShowHidden, ptstoShowHidden},
+        {ptfbContextMenus, ptstoContextMenus},
+        {ptfbIncludeNonFolders, ptstoIncludeNonFolders},
+        {ptfbOleDrag, ptstoOleDrag},
+        {ptfbOleDrop, ptstoOleDrop},
+        {ptfbVirtualFolders, ptstoVirtualFolders},
+        {ptfbShowHidden, ptstoShowHidden},
     };
     TPTShellTreeOptions tree = PTShellTree1.Options();
     for (const auto& m : kMapped) {

@@ -20,8 +20,16 @@
 namespace shellpicker {
 
 enum TPTFolderBrowseDlgOption {
-    ptfbCreateDeleteButtons, ptfbContextMenus, ptfbReadOnly, ptfbIncludeNonFolders, ptfbOleDrag,
-    ptfbOleDrop, ptfbCreateFolderIcon, ptfbDeleteFolderIcon, ptfbVirtualFolders, ptfbShowHidden
+    ptfbCreateDeleteButtons,
+    ptfbContextMenus,
+    ptfbReadOnly,
+    ptfbIncludeNonFolders,
+    ptfbOleDrag,
+    ptfbOleDrop,
+    ptfbCreateFolderIcon,
+    ptfbDeleteFolderIcon,
+    ptfbVirtualFolders,
+    ptfbShowHidden
 };
 // One bit per option, bit number = ordinal.
 using TPTFolderBrowseDlgOptions = std::uint16_t;
@@ -44,15 +52,15 @@ public:
     // Takes ownership of both bitmaps.
     void SetGlyphs(HBITMAP normal, HBITMAP disabled);
     int NumGlyphs() const noexcept { return glyph_ ? (disabled_ ? 2 : 1) : 0; }
-    HBITMAP Glyph(int index = 0) const noexcept {
-        return static_cast<HBITMAP>(index ? disabled_.get() : glyph_.get());
-    }
+    HBITMAP Glyph(int index = 0) const noexcept { return static_cast<HBITMAP>(index ? disabled_.get() : glyph_.get()); }
     // "Short|Long": the short part shows as the tooltip.
     std::string Hint;
     ui::TNotifyEvent OnClick;
+
 protected:
     void Paint(HDC dc, const RECT& client) override;
     void WndProc(ui::TMessage& m) override;
+
 private:
     ui::UniqueGdiObject glyph_, disabled_;
     bool hot_ = false, down_ = false;

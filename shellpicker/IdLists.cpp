@@ -25,7 +25,10 @@ public:
         if (!p) throw std::bad_alloc();
         return p;
     }
-    void release(void* p) noexcept override { if (p) m_->Free(p); }
+    void release(void* p) noexcept override {
+        if (p) m_->Free(p);
+    }
+
 private:
     IMalloc* m_;
 };
@@ -138,12 +141,9 @@ std::string StrRetToString(STRRET& sr, LPCITEMIDLIST item) {
         sr.pOleStr = nullptr;
         return s;
     }
-    case STRRET_OFFSET:
-        return item ? std::string(reinterpret_cast<const char*>(item) + sr.uOffset) : std::string();
-    case STRRET_CSTR:
-        return std::string(sr.cStr, strnlen(sr.cStr, MAX_PATH));
-    default:
-        return {};
+    case STRRET_OFFSET: return item ? std::string(reinterpret_cast<const char*>(item) + sr.uOffset) : std::string();
+    case STRRET_CSTR: return std::string(sr.cStr, strnlen(sr.cStr, MAX_PATH));
+    default: return {};
     }
 }
 

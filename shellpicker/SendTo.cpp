@@ -19,7 +19,9 @@ void freeSendToList() noexcept { sendToList().reset(); }
 
 // Adds in case-insensitive order; a name already present is ignored.
 void addSendToEntry(std::vector<TPTSendToEntry>& list, const std::string& name, int icon) {
-    auto less = [](const TPTSendToEntry& e, const std::string& n) { return ::lstrcmpiA(e.Name.c_str(), n.c_str()) < 0; };
+    auto less = [](const TPTSendToEntry& e, const std::string& n) {
+        return ::lstrcmpiA(e.Name.c_str(), n.c_str()) < 0;
+    };
     auto at = std::lower_bound(list.begin(), list.end(), name, less);
     if (at != list.end() && ::lstrcmpiA(at->Name.c_str(), name.c_str()) == 0) return;
     list.insert(at, TPTSendToEntry{name, icon});
@@ -34,8 +36,9 @@ void fillSendTo(std::vector<TPTSendToEntry>& list) {
     do {
         if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) continue;
         UniqueIdList item;
-        int icon = SUCCEEDED(PathToIdList(folder + "\\" + fd.cFileName, item)) ? SysIconIndex(item.get(), SHGFI_SMALLICON)
-                                                                                 : -1;
+        int icon = SUCCEEDED(PathToIdList(folder + "\\" + fd.cFileName, item))
+                       ? SysIconIndex(item.get(), SHGFI_SMALLICON)
+                       : -1;
         addSendToEntry(list, fd.cFileName, icon);
     } while (::FindNextFileA(find.get(), &fd));
 }

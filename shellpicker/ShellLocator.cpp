@@ -31,8 +31,10 @@ void TPTShellLocator::SetIdList(LPCITEMIDLIST list) {
 
 void TPTShellLocator::SetPath(const std::string& path) {
     UniqueIdList parsed;
-    if (FAILED(PathToIdList(path, parsed))) SetIdList(nullptr);
-    else SetIdList(parsed.get());
+    if (FAILED(PathToIdList(path, parsed)))
+        SetIdList(nullptr);
+    else
+        SetIdList(parsed.get());
 }
 
 bool TPTShellLocator::SameAs(const TPTShellLocator& other) {
@@ -55,8 +57,10 @@ void TPTShellLocator::Assign(const TPTShellLocator* source) {
     if (SameAs(*source)) return;
     list_.reset();
     kind_ = source->kind_;
-    if (kind_ == ptlkSpecialFolder) special_ = source->special_;
-    else if (source->list_) list_.reset(CopyIdList(nullptr, source->list_.get()));
+    if (kind_ == ptlkSpecialFolder)
+        special_ = source->special_;
+    else if (source->list_)
+        list_.reset(CopyIdList(nullptr, source->list_.get()));
     changed();
 }
 

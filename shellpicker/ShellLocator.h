@@ -40,7 +40,9 @@ public:
     std::function<void()> OnChange;
 
 private:
-    void changed() { if (OnChange) OnChange(); }
+    void changed() {
+        if (OnChange) OnChange();
+    }
 
     Kind kind_ = ptlkIdList;
     UniqueIdList list_;

@@ -40,10 +40,9 @@ std::string FormatStrPos(const std::string& templ, const std::vector<std::string
     std::vector<DWORD_PTR> args;
     for (const auto& s : strings) args.push_back(reinterpret_cast<DWORD_PTR>(s.c_str()));
     char* buf = nullptr;
-    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY |
-                                   FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                               templ.c_str(), 0, 0, reinterpret_cast<char*>(&buf), 0,
-                               reinterpret_cast<va_list*>(args.empty() ? nullptr : args.data()));
+    DWORD n = ::FormatMessageA(
+        FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_ALLOCATE_BUFFER, templ.c_str(), 0,
+        0, reinterpret_cast<char*>(&buf), 0, reinterpret_cast<va_list*>(args.empty() ? nullptr : args.data()));
     ui::UniqueLocalMemory owned(buf);
     return n && buf ? std::string(buf, n) : std::string();
 }

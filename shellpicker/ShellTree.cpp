@@ -45,7 +45,7 @@ std::string trimBlanks(const std::string& s) {
 
 core::ShortCut DefaultKeyShortCut(TPTDefaultKey key) {
     static const std::array<core::ShortCut, 7> table = [] {
-        static constexpr UINT ids[] = {IDS_PT_KEY_SELECTALL, IDS_PT_KEY_DELETE, IDS_PT_KEY_COPY, IDS_PT_KEY_CUT,
+        static constexpr UINT ids[] = {IDS_PT_KEY_SELECTALL, IDS_PT_KEY_DELETE,  IDS_PT_KEY_COPY,  IDS_PT_KEY_CUT,
                                        IDS_PT_KEY_PASTE,     IDS_PT_KEY_REFRESH, IDS_PT_KEY_RENAME};
         std::array<core::ShortCut, 7> t{};
         for (size_t i = 0; i < t.size(); ++i) t[i] = core::TextToShortCut(LoadStr(ids[i]));
@@ -64,7 +64,8 @@ TPTCustomShellTree::TPTCustomShellTree() {
     ShowRoot = false;
     // The system's small-icon list, shared and never destroyed by the tree.
     SetImages(SysImageList(0));
-    DeviceChangeNotifier().Register(TPTDeviceChangeEvent::Of<TPTCustomShellTree, &TPTCustomShellTree::DeviceChanged>(this));
+    DeviceChangeNotifier().Register(
+        TPTDeviceChangeEvent::Of<TPTCustomShellTree, &TPTCustomShellTree::DeviceChanged>(this));
 }
 
 TPTCustomShellTree::~TPTCustomShellTree() {
@@ -113,13 +114,17 @@ void TPTCustomShellTree::SetOptions(TPTShellTreeOptions options) {
     options_ = options;
     if (!Handle()) return;
     if (changed & ptsto(ptstoOleDrop)) {
-        if (HasOption(ptstoOleDrop)) RegisterDropTarget();
-        else RevokeDropTarget();
+        if (HasOption(ptstoOleDrop))
+            RegisterDropTarget();
+        else
+            RevokeDropTarget();
     }
     SetStyleBit(TVS_DISABLEDRAGDROP, !HasOption(ptstoOleDrag));
     if (changed & ptsto(ptstoDynamicRefresh)) {
-        if (HasOption(ptstoDynamicRefresh)) StartWatching();
-        else StopWatching();
+        if (HasOption(ptstoDynamicRefresh))
+            StartWatching();
+        else
+            StopWatching();
     }
 }
 
@@ -202,8 +207,10 @@ void TPTCustomShellTree::Fill() {
         } catch (const EAbort&) {
             // The root could not be enumerated: it stays, with its button.
         }
-        if (selectedFolder_.IdList()) SelectIdList(selectedFolder_.IdList());
-        else if (TTreeNode* first = TopNode()) SetSelected(first);
+        if (selectedFolder_.IdList())
+            SelectIdList(selectedFolder_.IdList());
+        else if (TTreeNode* first = TopNode())
+            SetSelected(first);
         if (delayTimer_.Enabled()) DelayTimerFired();
     }
     if (HasOption(ptstoDynamicRefresh)) StartWatching();
@@ -268,8 +275,10 @@ HRESULT TPTCustomShellTree::AddItem(IShellFolder* folder, LPCITEMIDLIST parentAb
                       ? (attrs & (SFGAO_FOLDER | SFGAO_HASSUBFOLDER)) != 0
                       : (attrs & (SFGAO_FOLDER | SFGAO_HASSUBFOLDER)) == (SFGAO_FOLDER | SFGAO_HASSUBFOLDER);
     UINT state = 0;
-    if (attrs & SFGAO_SHARE) state |= INDEXTOOVERLAYMASK(1);
-    else if (attrs & SFGAO_LINK) state |= INDEXTOOVERLAYMASK(2);
+    if (attrs & SFGAO_SHARE)
+        state |= INDEXTOOVERLAYMASK(1);
+    else if (attrs & SFGAO_LINK)
+        state |= INDEXTOOVERLAYMASK(2);
     if (attrs & SFGAO_HIDDEN) state |= TVIS_CUT;
     TTreeNode* node = AddChild(parent, DisplayNameOf(folder, item, DisplayNameKind::InFolder), button ? 1 : 0, state,
                                TVIS_OVERLAYMASK | TVIS_CUT);
@@ -290,8 +299,12 @@ void TPTCustomShellTree::DoInsertItem(TTreeNode* node) {
     if (OnInsertItem) OnInsertItem(this, node);
 }
 
-void TPTCustomShellTree::DoFillStart() { if (OnFillStart) OnFillStart(this); }
-void TPTCustomShellTree::DoFillComplete() { if (OnFillComplete) OnFillComplete(this); }
+void TPTCustomShellTree::DoFillStart() {
+    if (OnFillStart) OnFillStart(this);
+}
+void TPTCustomShellTree::DoFillComplete() {
+    if (OnFillComplete) OnFillComplete(this);
+}
 
 void TPTCustomShellTree::SortChildren(TTreeNode* node) {
     auto byShellOrder = [](TTreeNode* a, TTreeNode* b) {
@@ -542,7 +555,8 @@ void TPTCustomShellTree::Edit(TTreeNode* node, std::string text) {
         const std::wstring wide = ui::Widen(name).substr(0, MAX_PATH);
         UniqueIdList renamed;
         IShellFolder* parent = d->ParentFolder();
-        HRESULT hr = parent ? parent->SetNameOf(OwnerWindow(), d->RelIdList(), wide.c_str(), 32, renamed.put()) : E_FAIL;
+        HRESULT hr =
+            parent ? parent->SetNameOf(OwnerWindow(), d->RelIdList(), wide.c_str(), 32, renamed.put()) : E_FAIL;
         if (SUCCEEDED(hr)) {
             if (renamed) {
                 invalidateSubtree(node);
@@ -574,7 +588,9 @@ bool TPTCustomShellTree::CreateNewFolder() {
         ui::Application().MessageBox(FormatStrPos(LoadStr(IDS_PT_CANTCREATEFOLDER), {SysErrorMessage(error), name}),
                                      ui::Application().Title(), MB_OK | MB_ICONWARNING);
     };
-    struct Round { UINT first, suffix; };
+    struct Round {
+        UINT first, suffix;
+    };
     std::string created;
     for (Round r : {Round{IDS_PT_NEWFOLDER, IDS_PT_NEWFOLDER_SUFFIX}, Round{IDS_PT_FLDR, IDS_PT_FLDR_SUFFIX}}) {
         std::string base = LoadStr(r.first), suffix = LoadStr(r.suffix);
@@ -609,8 +625,7 @@ bool TPTCustomShellTree::CreateNewFolder() {
     if (TTreeNode* sel = Selected()) {
         try {
             FillOnDemand(sel);
-        } catch (const EAbort&) {
-        }
+        } catch (const EAbort&) {}
         sel->Expand(false);
         for (TTreeNode* c = sel->GetFirstChild(); c; c = c->GetNextSibling())
             if (c->Text() == created) {
@@ -697,9 +712,8 @@ std::unique_ptr<TPTCustomDraw> TPTCustomShellTree::CustomDrawNotify(NMHDR& heade
         return nullptr;
     }
     std::unique_ptr<TPTCustomDraw> cd = CreateCustomDraw(rec, result);
-    TTreeNode* node = (rec.nmcd.dwDrawStage & CDDS_ITEM)
-                          ? NodeFromItem(reinterpret_cast<HTREEITEM>(rec.nmcd.dwItemSpec))
-                          : nullptr;
+    TTreeNode* node =
+        (rec.nmcd.dwDrawStage & CDDS_ITEM) ? NodeFromItem(reinterpret_cast<HTREEITEM>(rec.nmcd.dwItemSpec)) : nullptr;
     DoCustomDrawSh(cd.get(), node, DataOf(node));
     cd->Apply();
     if (rec.nmcd.dwDrawStage == CDDS_PREPAINT) result |= CDRF_NOTIFYITEMDRAW;
@@ -708,8 +722,7 @@ std::unique_ptr<TPTCustomDraw> TPTCustomShellTree::CustomDrawNotify(NMHDR& heade
 
 bool TPTCustomShellTree::CNNotify(NMHDR& n, LRESULT& result) {
     switch (n.code) {
-    case NM_CLICK:
-        break;
+    case NM_CLICK: break;
     case TVN_BEGINDRAGA:
     case TVN_BEGINDRAGW:
     case TVN_BEGINRDRAGA:
@@ -751,22 +764,16 @@ void TPTCustomShellTree::mouseWheel(ui::TMessage& m) {
 
 void TPTCustomShellTree::WndProc(ui::TMessage& m) {
     switch (m.Msg) {
-    case WM_PT_CHANGENOTIFY:
-        ChangeNotified();
-        return;
+    case WM_PT_CHANGENOTIFY: ChangeNotified(); return;
     case WM_INITMENUPOPUP:
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
     case WM_MENUCHAR:
-    case WM_MENUSELECT:
-        MenuMessage(m);
-        return;
+    case WM_MENUSELECT: MenuMessage(m); return;
     case WM_PT_AUTOFILL:
         if (NodeCount() == 0) Fill();
         return;
-    case WM_MOUSEWHEEL:
-        mouseWheel(m);
-        return;
+    case WM_MOUSEWHEEL: mouseWheel(m); return;
     case WM_WINDOWPOSCHANGED:
         if (destroying_) {
             DefaultHandler(m);

@@ -23,7 +23,6 @@
 
 namespace shellpicker {
 
-
 enum TPTShellTreeOption : unsigned {
     ptstoAutoFill = 0,
     ptstoVirtualFolders,
@@ -41,22 +40,21 @@ constexpr TPTShellTreeOptions ptsto(TPTShellTreeOption o) { return static_cast<T
 constexpr TPTShellTreeOptions kDefaultShellTreeOptions = 0x3BB;
 
 // Messages and delays of the tree.
-constexpr UINT WM_PT_CHANGENOTIFY = WM_USER + 101;  // from the change thread
-constexpr UINT WM_PT_AUTOFILL = WM_USER + 103;      // fill an empty tree once the window exists
+constexpr UINT WM_PT_CHANGENOTIFY = WM_USER + 101;                // from the change thread
+constexpr UINT WM_PT_AUTOFILL = WM_USER + 103;                    // fill an empty tree once the window exists
 constexpr int kDelayNone = 0, kDelaySync = 1, kDelayRefresh = 2;  // delay timer tags
 constexpr UINT kRefreshDelayFocusedMs = 400, kRefreshDelayUnfocusedMs = 2000;
 constexpr SFGAOF kItemAttributeMask = 0xF20B0000;
 
 class TPTCustomShellTree : public TPTCustomTreeView {
 public:
-    using TPTShAddItemEvent = std::function<void(TPTCustomShellTree* sender, IShellFolder* parentFolder,
-                                                 LPCITEMIDLIST parentAbsIdList, LPCITEMIDLIST itemRelIdList,
-                                                 ULONG attribs, bool& allowAdd)>;
+    using TPTShAddItemEvent =
+        std::function<void(TPTCustomShellTree* sender, IShellFolder* parentFolder, LPCITEMIDLIST parentAbsIdList,
+                           LPCITEMIDLIST itemRelIdList, ULONG attribs, bool& allowAdd)>;
     using TPTShTreeDeleteItemEvent = std::function<void(TPTCustomShellTree*, TTreeNode*, TPTShTreeData*)>;
     using TPTShTreeInsertItemEvent = std::function<void(TPTCustomShellTree*, TTreeNode*)>;
     using TPTShPopupHintEvent = std::function<void(TPTCustomShellTree*, const std::string& hint)>;
-    using TPTShTvCustomDrawEvent =
-        std::function<void(TPTCustomShellTree*, TPTCustomDraw*, TTreeNode*, TPTShTreeData*)>;
+    using TPTShTvCustomDrawEvent = std::function<void(TPTCustomShellTree*, TPTCustomDraw*, TTreeNode*, TPTShTreeData*)>;
     using TNotifyEvent = std::function<void(TPTCustomShellTree*)>;
 
     TPTCustomShellTree();
@@ -196,6 +194,7 @@ protected:
         ~SyncLock() { --t_.syncLock_; }
         SyncLock(const SyncLock&) = delete;
         SyncLock& operator=(const SyncLock&) = delete;
+
     private:
         TPTCustomShellTree& t_;
     };

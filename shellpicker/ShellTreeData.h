@@ -20,7 +20,8 @@ public:
     // A child item: `relative` is copied.
     TPTShTreeData(TPTCustomShellTree* tree, TPTShTreeData* parent, LPCITEMIDLIST relative);
     // The root for an absolute list (none for the desktop).
-    static std::unique_ptr<TPTShTreeData> MakeRoot(TPTCustomShellTree* tree, LPCITEMIDLIST absolute, IShellFolder* folder);
+    static std::unique_ptr<TPTShTreeData> MakeRoot(TPTCustomShellTree* tree, LPCITEMIDLIST absolute,
+                                                   IShellFolder* folder);
     virtual ~TPTShTreeData();
     TPTShTreeData(const TPTShTreeData&) = delete;
     TPTShTreeData& operator=(const TPTShTreeData&) = delete;

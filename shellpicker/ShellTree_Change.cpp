@@ -29,14 +29,11 @@ void TPTCustomShellTree::StartWatching() {
         const char root[] = {static_cast<char>('A' + i), ':', '\\', 0};
         switch (::GetDriveTypeA(root)) {
         case DRIVE_FIXED:
-        case DRIVE_RAMDISK:
-            WatchDrive(root);
-            break;
+        case DRIVE_RAMDISK: WatchDrive(root); break;
         case DRIVE_REMOTE:
             if (DriveIsConnectedShare(root[0])) WatchDrive(root);
             break;
-        default:
-            break;  // removable media and CDs are never watched
+        default: break;  // removable media and CDs are never watched
         }
     }
 }
@@ -64,8 +61,7 @@ void TPTCustomShellTree::ChangeNotified() {
         skipNextNotification_ = false;
         return;
     }
-    RestartDelayTimer(kDelayRefresh,
-                      ::GetFocus() == Handle() ? kRefreshDelayFocusedMs : kRefreshDelayUnfocusedMs);
+    RestartDelayTimer(kDelayRefresh, ::GetFocus() == Handle() ? kRefreshDelayFocusedMs : kRefreshDelayUnfocusedMs);
 }
 
 void TPTCustomShellTree::DeviceChanged(TPTDeviceChangeHandler*, ui::TMessage& message) {

@@ -32,7 +32,10 @@ ui::UniqueGdiObject menuFont() {
     return ui::UniqueGdiObject(::CreateFontIndirectA(&ncm.lfMenuFont));
 }
 
-char upper(char c) { return static_cast<char>(reinterpret_cast<UINT_PTR>(::CharUpperA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(c)))))); }
+char upper(char c) {
+    return static_cast<char>(reinterpret_cast<UINT_PTR>(
+        ::CharUpperA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(c))))));
+}
 
 }  // namespace
 
@@ -150,7 +153,8 @@ bool TPTCustomShellTree::sendToMenuMessage(ui::TMessage& m) {
     }
     case WM_MEASUREITEM: {
         auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
-        if (mi->CtlType != ODT_MENU || mi->itemData >= 1000 || !entries || mi->itemData >= entries->size()) return false;
+        if (mi->CtlType != ODT_MENU || mi->itemData >= 1000 || !entries || mi->itemData >= entries->size())
+            return false;
         std::string text = SendToCaption((*entries)[mi->itemData].Name);
         ui::UniqueGdiObject font = menuFont();
         SIZE size{};
@@ -166,7 +170,8 @@ bool TPTCustomShellTree::sendToMenuMessage(ui::TMessage& m) {
     }
     case WM_DRAWITEM: {
         auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
-        if (di->CtlType != ODT_MENU || di->itemData >= 1000 || !entries || di->itemData >= entries->size()) return false;
+        if (di->CtlType != ODT_MENU || di->itemData >= 1000 || !entries || di->itemData >= entries->size())
+            return false;
         const bool valid = di->itemID != static_cast<UINT>(-1);
         const bool selected = valid && (di->itemState & ODS_SELECTED);
         COLORREF back = ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU);
@@ -214,8 +219,7 @@ bool TPTCustomShellTree::sendToMenuMessage(ui::TMessage& m) {
             int i = (hilite + k) % count;
             if (startsWith(i)) found = i;
         }
-        m.Result = found < 0 ? MAKELRESULT(0, MNC_CLOSE)
-                             : MAKELRESULT(found, matches == 1 ? MNC_EXECUTE : MNC_SELECT);
+        m.Result = found < 0 ? MAKELRESULT(0, MNC_CLOSE) : MAKELRESULT(found, matches == 1 ? MNC_EXECUTE : MNC_SELECT);
         return true;
     }
     }

@@ -265,10 +265,14 @@ void TPTCustomShellTree::DragScroll(POINT client) {
     if (now - lastScroll_ > kScrollIntervalMs) {
         RECT r;
         ::GetClientRect(Handle(), &r);
-        if (client.x < kScrollZoneX) scroll(SB_HORZ, SB_LINELEFT);
-        else if (client.x > r.right - kScrollZoneX) scroll(SB_HORZ, SB_LINERIGHT);
-        if (client.y < kScrollZoneY) scroll(SB_VERT, SB_LINEUP);
-        else if (client.y > r.bottom - kScrollZoneY) scroll(SB_VERT, SB_LINEDOWN);
+        if (client.x < kScrollZoneX)
+            scroll(SB_HORZ, SB_LINELEFT);
+        else if (client.x > r.right - kScrollZoneX)
+            scroll(SB_HORZ, SB_LINERIGHT);
+        if (client.y < kScrollZoneY)
+            scroll(SB_VERT, SB_LINEUP);
+        else if (client.y > r.bottom - kScrollZoneY)
+            scroll(SB_VERT, SB_LINEDOWN);
         lastScroll_ = now;
     }
     const HoverSettings& hs = hoverSettings();

@@ -32,7 +32,9 @@ void AtShellUnitShutdown(void (*cleanup)() noexcept);
 
 const OSVERSIONINFOA& OsVersion();
 bool IsWindowsNT();
-struct ComctlVersionInfo { DWORD ms = 0, ls = 0; };
+struct ComctlVersionInfo {
+    DWORD ms = 0, ls = 0;
+};
 // 4.70 is 0x40046 in `ms`; both halves 0 when the version cannot be read.
 ComctlVersionInfo ComctlVersion();
 

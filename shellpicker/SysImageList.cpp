@@ -29,8 +29,8 @@ void fixOverlays() {
     };
     for (int size = 0; size < 2; ++size) {
         SHFILEINFOA sfi{};
-        add(reinterpret_cast<HIMAGELIST>(::SHGetFileInfoA(
-            "C:\\", 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | (size == 0 ? SHGFI_SMALLICON : 0))));
+        add(reinterpret_cast<HIMAGELIST>(
+            ::SHGetFileInfoA("C:\\", 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | (size == 0 ? SHGFI_SMALLICON : 0))));
     }
     // SHGetImageList: exported by ordinal only on older systems.
     static constexpr GUID kIImageList = {0x46eb5926, 0x582e, 0x4017, {0x9f, 0xdf, 0xe8, 0x99, 0x8d, 0xaa, 0x09, 0x50}};
@@ -50,8 +50,8 @@ void fixOverlays() {
             int cx = 16, cy = 16;
             ::ImageList_GetIconSize(list, &cx, &cy);
             // Shared icons belong to the system; they are not destroyed here.
-            HICON icon = static_cast<HICON>(
-                ::LoadImageA(shell32.get(), MAKEINTRESOURCEA(res), IMAGE_ICON, cx, cy, LR_SHARED));
+            HICON icon =
+                static_cast<HICON>(::LoadImageA(shell32.get(), MAKEINTRESOURCEA(res), IMAGE_ICON, cx, cy, LR_SHARED));
             int index = icon ? ::ImageList_AddIcon(list, icon) : -1;
             if (index >= 0) ::ImageList_SetOverlayImage(list, index, res == 29 ? 1 : 2);
         }
@@ -62,8 +62,8 @@ void fixOverlays() {
 
 int SysIconIndex(LPCITEMIDLIST list, UINT flags) {
     SHFILEINFOA sfi{};
-    if (!::SHGetFileInfoA(reinterpret_cast<LPCSTR>(list ? list : reinterpret_cast<LPCITEMIDLIST>(&kEmptyList)), 0,
-                          &sfi, sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_PIDL | flags))
+    if (!::SHGetFileInfoA(reinterpret_cast<LPCSTR>(list ? list : reinterpret_cast<LPCITEMIDLIST>(&kEmptyList)), 0, &sfi,
+                          sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_PIDL | flags))
         return 0;
     return sfi.iIcon;
 }

@@ -26,8 +26,8 @@ void outline(HDC dc, int sysColor, int l, int t, int r, int b) {
     ::Rectangle(dc, l, t, r, b);
 }
 
-constexpr int shadow = COLOR_BTNSHADOW, highlight = COLOR_BTNHIGHLIGHT,
-              dark = COLOR_3DDKSHADOW, face = COLOR_BTNFACE, frame = COLOR_WINDOWFRAME;
+constexpr int shadow = COLOR_BTNSHADOW, highlight = COLOR_BTNHIGHLIGHT, dark = COLOR_3DDKSHADOW, face = COLOR_BTNFACE,
+              frame = COLOR_WINDOWFRAME;
 
 void drawText(HDC dc, const std::string& text, RECT box, UINT format) {
     std::string buf = text;  // DrawTextEx takes a writable buffer
@@ -53,13 +53,34 @@ void TPTCustomFrame::SetBounds(int left, int top, int width, int height) {
     Invalidate();
 }
 
-void TPTCustomFrame::SetAlignment(TAlignment a) { alignment_ = a; Invalidate(); }
-void TPTCustomFrame::SetFrameSpace(int space) { frameSpace_ = space; Invalidate(); }
-void TPTCustomFrame::SetFrameStyle(TPTFrameStyle style) { frameStyle_ = style; Invalidate(); }
-void TPTCustomFrame::SetDefaultDrawing(bool on) { defaultDrawing_ = on; Invalidate(); }
-void TPTCustomFrame::SetColor(TColor c) { color_ = c; Invalidate(); }
-void TPTCustomFrame::SetFont(HFONT f) { font_ = f; Invalidate(); }
-void TPTCustomFrame::SetEnabled(bool on) { enabled_ = on; Invalidate(); }
+void TPTCustomFrame::SetAlignment(TAlignment a) {
+    alignment_ = a;
+    Invalidate();
+}
+void TPTCustomFrame::SetFrameSpace(int space) {
+    frameSpace_ = space;
+    Invalidate();
+}
+void TPTCustomFrame::SetFrameStyle(TPTFrameStyle style) {
+    frameStyle_ = style;
+    Invalidate();
+}
+void TPTCustomFrame::SetDefaultDrawing(bool on) {
+    defaultDrawing_ = on;
+    Invalidate();
+}
+void TPTCustomFrame::SetColor(TColor c) {
+    color_ = c;
+    Invalidate();
+}
+void TPTCustomFrame::SetFont(HFONT f) {
+    font_ = f;
+    Invalidate();
+}
+void TPTCustomFrame::SetEnabled(bool on) {
+    enabled_ = on;
+    Invalidate();
+}
 
 void TPTCustomFrame::SetVisible(bool on) {
     if (visible_ == on) return;
@@ -80,8 +101,11 @@ void TPTCustomFrame::Invalidate() {
 
 RECT TPTCustomFrame::Border(TPTFrameStyle style) {
     switch (style) {
-    case ptfsLowered: case ptfsRaised: return {2, 2, 2, 2};
-    case ptfsDint: case ptfsBump: case ptfsSingle: return {1, 1, 1, 1};
+    case ptfsLowered:
+    case ptfsRaised: return {2, 2, 2, 2};
+    case ptfsDint:
+    case ptfsBump:
+    case ptfsSingle: return {1, 1, 1, 1};
     case ptfsHorzLine: return {0, 2, 0, 0};
     case ptfsHorzEdge: return {0, 2, 0, 2};
     case ptfsVertLine: return {2, 0, 0, 0};
@@ -165,9 +189,7 @@ void TPTCustomFrame::DrawFrame(HDC dc, const RECT& r) {
         polyline(dc, highlight, {{L, B - 1}, {L, T}, {R, T}});
         polyline(dc, shadow, {{L, B}, {R, B}, {R, T - 1}});
         break;
-    case ptfsSingle:
-        outline(dc, frame, L, T, R + 1, B + 1);
-        break;
+    case ptfsSingle: outline(dc, frame, L, T, R + 1, B + 1); break;
     case ptfsHorzLine:
         polyline(dc, shadow, {{L, T}, {R + 1, T}});
         polyline(dc, highlight, {{L, T + 1}, {R + 1, T + 1}});
@@ -189,8 +211,7 @@ void TPTCustomFrame::DrawFrame(HDC dc, const RECT& r) {
         polyline(dc, highlight, {{R, T}, {R, B + 1}});
         break;
     case ptfsNone:
-    case ptfsGroup:
-        break;
+    case ptfsGroup: break;
     }
 }
 

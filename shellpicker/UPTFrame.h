@@ -16,12 +16,21 @@ namespace shellpicker {
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 enum TPTFrameStyle {
-    ptfsNone, ptfsGroup, ptfsLowered, ptfsRaised, ptfsDint, ptfsBump,
-    ptfsSingle, ptfsHorzLine, ptfsHorzEdge, ptfsVertLine, ptfsVertEdge
+    ptfsNone,
+    ptfsGroup,
+    ptfsLowered,
+    ptfsRaised,
+    ptfsDint,
+    ptfsBump,
+    ptfsSingle,
+    ptfsHorzLine,
+    ptfsHorzEdge,
+    ptfsVertLine,
+    ptfsVertEdge
 };
 
-using ui::TColor;
 using ui::clBtnFace;
+using ui::TColor;
 // No colour: the frame leaves its background alone.
 inline constexpr TColor clNone = 0x1FFFFFFF;
 

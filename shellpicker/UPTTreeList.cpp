@@ -2,13 +2,11 @@
 
 #include "shellpicker/UPTShellUtils.h"
 
-
 namespace shellpicker {
 
 // ---- custom-draw objects ----------------------------------------------------------
 
-TPTDrawFont::TPTDrawFont(HFONT templ, COLORREF color, bool& changed)
-    : color_(color), templ_(templ), changed_(changed) {
+TPTDrawFont::TPTDrawFont(HFONT templ, COLORREF color, bool& changed) : color_(color), templ_(templ), changed_(changed) {
     ::GetObjectA(templ ? templ : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)), sizeof lf_, &lf_);
 }
 
@@ -194,9 +192,7 @@ void TPTCustomTreeView::WndProc(ui::TMessage& m) {
         TCustomTreeView::WndProc(m);
         if (ui::IsSystemColor(Color())) TreeView_SetBkColor(Handle(), ui::ColorToRGB(Color()));
         return;
-    case WM_DESTROY:
-        current_.reset();
-        break;
+    case WM_DESTROY: current_.reset(); break;
     }
     TCustomTreeView::WndProc(m);
 }

@@ -21,9 +21,18 @@ class TPTDrawFont {
 public:
     TPTDrawFont(HFONT templ, COLORREF color, bool& changed);
     COLORREF Color() const noexcept { return color_; }
-    void SetColor(COLORREF c) { color_ = c; changed_ = true; }
-    LOGFONTA& Modify() { changed_ = true; edited_ = true; handle_.reset(); return lf_; }  // edit the face, weight, ...
+    void SetColor(COLORREF c) {
+        color_ = c;
+        changed_ = true;
+    }
+    LOGFONTA& Modify() {
+        changed_ = true;
+        edited_ = true;
+        handle_.reset();
+        return lf_;
+    }  // edit the face, weight, ...
     HFONT Handle();
+
 private:
     LOGFONTA lf_{};
     COLORREF color_;
@@ -38,7 +47,11 @@ class TPTDrawBrush {
 public:
     TPTDrawBrush(COLORREF color, bool& changed) : color_(color), changed_(changed) {}
     COLORREF Color() const noexcept { return color_; }
-    void SetColor(COLORREF c) { color_ = c; changed_ = true; }
+    void SetColor(COLORREF c) {
+        color_ = c;
+        changed_ = true;
+    }
+
 private:
     COLORREF color_;
     bool& changed_;

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         }
 
         auto resources = restool::payloadResources(std::move(files));
-        resources.push_back({setup::PayloadChecksumsType, setup::PayloadChecksumsName,
+        resources.push_back({setup::PayloadChecksumsType,
+                             setup::PayloadChecksumsName,
                              {reinterpret_cast<const std::uint8_t*>(sums.data()),
                               reinterpret_cast<const std::uint8_t*>(sums.data()) + sums.size()}});
         const auto res = restool::writeRes(resources);

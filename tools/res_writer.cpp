@@ -40,17 +40,17 @@ std::uint32_t textSize(const std::string& s) { return static_cast<std::uint32_t>
 std::vector<std::uint8_t> writeRes(const std::vector<Resource>& resources) {
     Out out;
     // The empty entry that marks a 32-bit resource file.
-    out.u32(0);           // DataSize
-    out.u32(32);          // HeaderSize
-    out.u16(0xFFFF);      // type: ordinal 0
+    out.u32(0);       // DataSize
+    out.u32(32);      // HeaderSize
+    out.u16(0xFFFF);  // type: ordinal 0
     out.u16(0);
-    out.u16(0xFFFF);      // name: ordinal 0
+    out.u16(0xFFFF);  // name: ordinal 0
     out.u16(0);
-    out.u32(0);           // DataVersion
-    out.u16(0);           // MemoryFlags
-    out.u16(0);           // LanguageId
-    out.u32(0);           // Version
-    out.u32(0);           // Characteristics
+    out.u32(0);  // DataVersion
+    out.u16(0);  // MemoryFlags
+    out.u16(0);  // LanguageId
+    out.u32(0);  // Version
+    out.u32(0);  // Characteristics
 
     for (const Resource& r : resources) {
         if (r.type.empty() || r.name.empty()) throw std::invalid_argument("resource type and name must not be empty");
@@ -62,11 +62,11 @@ std::vector<std::uint8_t> writeRes(const std::vector<Resource>& resources) {
         out.text(r.type);
         out.text(r.name);
         out.align4();
-        out.u32(0);            // DataVersion
+        out.u32(0);  // DataVersion
         out.u16(MemoryFlags);
-        out.u16(0);            // LanguageId: neutral, found by every lookup
-        out.u32(0);            // Version
-        out.u32(0);            // Characteristics
+        out.u16(0);  // LanguageId: neutral, found by every lookup
+        out.u32(0);  // Version
+        out.u32(0);  // Characteristics
         out.bytes.insert(out.bytes.end(), r.data.begin(), r.data.end());
         out.align4();
     }

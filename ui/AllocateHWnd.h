@@ -14,8 +14,10 @@ public:
     // The handler returns true when it handled the message (and set m.Result).
     using Handler = std::function<bool(TMessage&)>;
     explicit UtilityWindow(Handler h);
+
 protected:
     void WndProc(TMessage& m) override;
+
 private:
     Handler handler_;
 };

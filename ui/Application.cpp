@@ -58,8 +58,7 @@ void TApplication::Terminate() {
 
 void TApplication::Reset() noexcept {
     MSG msg;
-    while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
     terminated_ = false;
 }
 
@@ -78,12 +77,10 @@ void TApplication::HandleException(std::exception_ptr e) noexcept {
         return;
     } catch (const std::exception& ex) {
         text = ex.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         MessageBox(text, title_, MB_OK | MB_ICONSTOP);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace ui

@@ -35,8 +35,10 @@ public:
     int ActivePageIndex() const noexcept { return active_; }
     void SetActivePageIndex(int index);
     TNotifyEvent OnChange;
+
 protected:
     void WndProc(TMessage& m) override;
+
 private:
     void LayoutPages();
     std::vector<std::unique_ptr<TabSheet>> pages_;

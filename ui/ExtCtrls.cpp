@@ -60,8 +60,8 @@ void Image::Create(Window& parent, Bounds b) { CreateCustom("UiImage", parent, b
 void Image::LoadBitmapResource(const char* name) {
     // A device-dependent bitmap: run-length compressed resources load only this way.
     const std::string picture = IS_INTRESOURCE(name) ? std::string() : PictureName(name, RT_BITMAP, Dpi());
-    bitmap_.reset(::LoadImageA(::GetModuleHandleA(nullptr), picture.empty() ? name : picture.c_str(), IMAGE_BITMAP,
-                               0, 0, 0));
+    bitmap_.reset(
+        ::LoadImageA(::GetModuleHandleA(nullptr), picture.empty() ? name : picture.c_str(), IMAGE_BITMAP, 0, 0, 0));
     if (!bitmap_) throw karvelo::Error("Resource " + ResourceName(name) + " not found");
     Remember(name);
     Invalidate();

@@ -27,8 +27,10 @@ enum TBevelCut { bvNone, bvLowered, bvRaised };
 class Panel : public CustomControl {
 public:
     void Create(Window& parent, Bounds b, TBevelCut outer = bvNone);
+
 protected:
     void Paint(HDC dc, const RECT& client) override;
+
 private:
     TBevelCut outer_ = bvNone;
 };
@@ -43,10 +45,12 @@ public:
     bool Empty() const noexcept { return !bitmap_ && !icon_; }
     HGDIOBJ Bitmap() const noexcept { return bitmap_.get(); }
     void ChangeDpi(int dpi) override;
+
 protected:
     void Paint(HDC dc, const RECT& client) override;
     // Answers a static control's questions for its picture.
     void WndProc(TMessage& m) override;
+
 private:
     UniqueGdiObject bitmap_;
     UniqueIcon icon_;
@@ -61,8 +65,10 @@ enum TBevelShape { bsBox, bsTopLine, bsBottomLine };
 class Bevel : public CustomControl {
 public:
     void Create(Window& parent, Bounds b, TBevelShape shape = bsTopLine, TBevelCut style = bvLowered);
+
 protected:
     void Paint(HDC dc, const RECT& client) override;
+
 private:
     TBevelShape shape_ = bsTopLine;
     TBevelCut style_ = bvLowered;
@@ -72,8 +78,10 @@ private:
 class Shape : public CustomControl {
 public:
     void Create(Window& parent, Bounds b, TColor brush, TColor pen);
+
 protected:
     void Paint(HDC dc, const RECT& client) override;
+
 private:
     TColor pen_ = clBlack;
 };

@@ -71,8 +71,13 @@ void Form::Create(const Params& p) {
     RECT r{0, 0, Scale(p.ClientWidth), Scale(p.ClientHeight)};
     ::AdjustWindowRectEx(&r, style, FALSE, ex);
     auto at = [this](int v) { return v == CW_USEDEFAULT ? v : Scale(v); };
-    CreateHandle({p.ClassName, p.Caption, style, ex, {at(p.Left), at(p.Top), r.right - r.left, r.bottom - r.top},
-                  nullptr, p.Owner});
+    CreateHandle({p.ClassName,
+                  p.Caption,
+                  style,
+                  ex,
+                  {at(p.Left), at(p.Top), r.right - r.left, r.bottom - r.top},
+                  nullptr,
+                  p.Owner});
     // Where each monitor has its own scale, the form may have landed on one
     // with another DPI than the system's.
     if (int dpi = WindowDpi(Handle()); dpi != Dpi()) {
@@ -102,7 +107,8 @@ void Form::ChangeDpi(int dpi) {
 void Form::SetClientSize(int width, int height) {
     RECT r{0, 0, width, height};
     ::AdjustWindowRectEx(&r, ::GetWindowLongA(Handle(), GWL_STYLE), FALSE, ::GetWindowLongA(Handle(), GWL_EXSTYLE));
-    ::SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TWindowState Form::WindowState() const {
@@ -174,9 +180,7 @@ void Form::Close() {
 
 void Form::WndProc(TMessage& m) {
     switch (m.Msg) {
-    case WM_CLOSE:
-        Close();
-        return;
+    case WM_CLOSE: Close(); return;
     case WM_SHOWWINDOW:
         if (m.WParam) showNotified_ = true;
         if (m.WParam && OnShow) OnShow();
@@ -192,10 +196,10 @@ void Form::WndProc(TMessage& m) {
             if (focus && ::IsChild(Handle(), focus)) focused_ = focus;
         } else if (!HIWORD(m.WParam)) {
             Window::WndProc(m);
-            HWND target = focused_ && ::IsChild(Handle(), focused_) && ::IsWindowVisible(focused_) &&
-                                  ::IsWindowEnabled(focused_)
-                              ? focused_
-                              : ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
+            HWND target =
+                focused_ && ::IsChild(Handle(), focused_) && ::IsWindowVisible(focused_) && ::IsWindowEnabled(focused_)
+                    ? focused_
+                    : ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
             if (target) ::SetFocus(target);
             return;
         }

@@ -51,7 +51,7 @@ public:
         TBorderStyle BorderStyle = bsSizeable;
         TBorderIcons Icons{};
         HWND Owner = nullptr;
-        HICON Icon = nullptr;  // not owned
+        HICON Icon = nullptr;              // not owned
         const char* ClassName = "UiForm";  // others may look for the window by it
     };
     void Create(const Params& p);

@@ -55,6 +55,7 @@ public:
     Font(std::string_view face, int pixelHeight, bool bold = false);
     // The font at a DPI, made on first use and kept while the Font lives.
     HFONT Handle(int dpi) const;
+
 private:
     HFONT Make(int dpi) const;
     std::string face_;
@@ -67,6 +68,7 @@ private:
 class SolidBrush {
 public:
     HBRUSH Get(TColor c);
+
 private:
     UniqueGdiObject brush_;
     COLORREF rgb_ = CLR_INVALID;

@@ -53,7 +53,9 @@ private:
 class WindowDC {
 public:
     explicit WindowDC(HWND window) noexcept : window_(window), dc_(::GetDC(window)) {}
-    ~WindowDC() { if (dc_) ::ReleaseDC(window_, dc_); }
+    ~WindowDC() {
+        if (dc_) ::ReleaseDC(window_, dc_);
+    }
     WindowDC(const WindowDC&) = delete;
     WindowDC& operator=(const WindowDC&) = delete;
     HDC get() const noexcept { return dc_; }
@@ -70,7 +72,9 @@ class SelectObjectGuard {
 public:
     SelectObjectGuard(HDC dc, HGDIOBJ object) noexcept
         : dc_(dc), old_(dc && object ? ::SelectObject(dc, object) : nullptr) {}
-    ~SelectObjectGuard() { if (old_) ::SelectObject(dc_, old_); }
+    ~SelectObjectGuard() {
+        if (old_) ::SelectObject(dc_, old_);
+    }
     SelectObjectGuard(const SelectObjectGuard&) = delete;
     SelectObjectGuard& operator=(const SelectObjectGuard&) = delete;
 

@@ -29,8 +29,8 @@ int TPopupMenu::Popup(HWND owner, int screenX, int screenY) {
     UniqueMenu menu = Build();
     // Without this the menu would not close when the user clicks elsewhere.
     ::SetForegroundWindow(owner);
-    UINT cmd = ::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screenX, screenY, 0,
-                                owner, nullptr);
+    UINT cmd = ::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screenX, screenY, 0, owner,
+                                nullptr);
     ::PostMessageA(owner, WM_NULL, 0, 0);
     if (cmd == 0 || cmd > Items.size()) return -1;
     int index = static_cast<int>(cmd - 1);

@@ -156,8 +156,8 @@ bool RadioButton::CNCommand(WORD code) {
 
 void ListBox::Create(Window& parent, Bounds b) {
     if (OwnColor() == clDefault) SetColor(clWindow);
-    CreateHandle({"LISTBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                  WS_EX_CLIENTEDGE, b, &parent});
+    CreateHandle({"LISTBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
+                  b, &parent});
 }
 
 void ListBox::Clear() { Perform(LB_RESETCONTENT); }

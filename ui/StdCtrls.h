@@ -17,6 +17,7 @@ public:
     int ModalResult = 0;
     TNotifyEvent OnClick;
     void Click() { Perform(BM_CLICK); }
+
 protected:
     bool CNCommand(WORD code) override;
 };
@@ -37,8 +38,10 @@ public:
     // The program's own change: OnChange, which reports the user's edits, stays quiet.
     void SetText(std::string_view text) override;
     TNotifyEvent OnChange;
+
 protected:
     bool CNCommand(WORD code) override;
+
 private:
     bool settingText_ = false;
 };
@@ -51,6 +54,7 @@ public:
     void Create(Window& parent, Bounds b, std::string_view text);
     void SetText(std::string_view text) override;
     void SetFont(const Font& f) override;
+
 private:
     void AdjustSize();
     bool autoSize_ = true;
@@ -64,6 +68,7 @@ public:
     void SetChecked(bool on);
     void SetFont(const Font& f) override;
     TNotifyEvent OnClick;
+
 protected:
     bool CNCommand(WORD code) override;
     void CreateButton(Window& parent, int left, int top, std::string_view caption, DWORD kind);
@@ -76,6 +81,7 @@ class RadioButton : public CheckBox {
 public:
     void Create(Window& parent, int left, int top, std::string_view caption);
     void SetChecked(bool on);
+
 protected:
     bool CNCommand(WORD code) override;
 };
@@ -93,6 +99,7 @@ public:
     void SetItemHeight(int h);
     // Selection changed by the user (mouse or keys).
     TNotifyEvent OnClick;
+
 protected:
     bool CNCommand(WORD code) override;
 };

@@ -7,9 +7,7 @@ namespace {
 
 // Present from Windows 8 on, and on Windows 7 with the loader update: taken by
 // name so that the programs still start where it is missing.
-FARPROC kernelEntry(const char* name) noexcept {
-    return ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), name);
-}
+FARPROC kernelEntry(const char* name) noexcept { return ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), name); }
 
 // The search flags (LOAD_LIBRARY_SEARCH_*) arrived together with AddDllDirectory.
 bool hasSearchFlags() noexcept { return kernelEntry("AddDllDirectory") != nullptr; }

@@ -179,7 +179,8 @@ void TCustomTreeView::CreateTree(HWND parent, Bounds bounds) {
     CreateHandle({WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TreeStyle(), WS_EX_CLIENTEDGE, bounds, ours,
                   ours ? nullptr : parent});
     if (!ours) {
-        ::SetWindowSubclass(parent, ParentSubclass, reinterpret_cast<UINT_PTR>(this), reinterpret_cast<DWORD_PTR>(this));
+        ::SetWindowSubclass(parent, ParentSubclass, reinterpret_cast<UINT_PTR>(this),
+                            reinterpret_cast<DWORD_PTR>(this));
         subclassedParent_ = parent;
         if (LRESULT f = ::SendMessageA(parent, WM_GETFONT, 0, 0)) ::SendMessageA(Handle(), WM_SETFONT, f, FALSE);
     }
@@ -291,11 +292,11 @@ void TCustomTreeView::detach(TTreeNode* node) noexcept {
         reindex(list, at);
     }
 }
-TTreeNode* TCustomTreeView::Selected() const { return Handle() ? NodeFromItem(TreeView_GetSelection(Handle())) : nullptr; }
-
-void TCustomTreeView::SetSelected(TTreeNode* node) {
-    TreeView_SelectItem(Handle(), node ? node->ItemId : nullptr);
+TTreeNode* TCustomTreeView::Selected() const {
+    return Handle() ? NodeFromItem(TreeView_GetSelection(Handle())) : nullptr;
 }
+
+void TCustomTreeView::SetSelected(TTreeNode* node) { TreeView_SelectItem(Handle(), node ? node->ItemId : nullptr); }
 
 TTreeNode* TCustomTreeView::GetNodeAt(int x, int y) const {
     TVHITTESTINFO hit{};
@@ -368,19 +369,25 @@ bool TCustomTreeView::CanExpand(TTreeNode* node) {
     if (OnExpanding) OnExpanding(node, allow);
     return allow;
 }
-void TCustomTreeView::Expand(TTreeNode* node) { if (OnExpanded) OnExpanded(node); }
+void TCustomTreeView::Expand(TTreeNode* node) {
+    if (OnExpanded) OnExpanded(node);
+}
 bool TCustomTreeView::CanCollapse(TTreeNode* node) {
     bool allow = true;
     if (OnCollapsing) OnCollapsing(node, allow);
     return allow;
 }
-void TCustomTreeView::Collapse(TTreeNode* node) { if (OnCollapsed) OnCollapsed(node); }
+void TCustomTreeView::Collapse(TTreeNode* node) {
+    if (OnCollapsed) OnCollapsed(node);
+}
 bool TCustomTreeView::CanChange(TTreeNode* node) {
     bool allow = true;
     if (OnChanging) OnChanging(node, allow);
     return allow;
 }
-void TCustomTreeView::Change(TTreeNode* node) { if (OnChange) OnChange(node); }
+void TCustomTreeView::Change(TTreeNode* node) {
+    if (OnChange) OnChange(node);
+}
 bool TCustomTreeView::CanEdit(TTreeNode* node) {
     bool allow = !readOnly_;
     if (allow && OnEditing) OnEditing(node, allow);
@@ -390,10 +397,18 @@ void TCustomTreeView::Edit(TTreeNode* node, std::string text) {
     if (OnEdited) OnEdited(node, text);
     node->SetText(text);
 }
-void TCustomTreeView::Delete(TTreeNode* node) { if (OnDeletion) OnDeletion(node); }
-void TCustomTreeView::GetImageIndex(TTreeNode* node) { if (OnGetImageIndex) OnGetImageIndex(node); }
-void TCustomTreeView::GetSelectedIndex(TTreeNode* node) { if (OnGetSelectedIndex) OnGetSelectedIndex(node); }
-void TCustomTreeView::KeyDown(WORD& key, TShiftState shift) { if (OnKeyDown) OnKeyDown(key, shift); }
+void TCustomTreeView::Delete(TTreeNode* node) {
+    if (OnDeletion) OnDeletion(node);
+}
+void TCustomTreeView::GetImageIndex(TTreeNode* node) {
+    if (OnGetImageIndex) OnGetImageIndex(node);
+}
+void TCustomTreeView::GetSelectedIndex(TTreeNode* node) {
+    if (OnGetSelectedIndex) OnGetSelectedIndex(node);
+}
+void TCustomTreeView::KeyDown(WORD& key, TShiftState shift) {
+    if (OnKeyDown) OnKeyDown(key, shift);
+}
 
 bool TCustomTreeView::DoCustomDraw(NMTVCUSTOMDRAW& cd, LRESULT& result) {
     if (!OnCustomDraw && !OnCustomDrawItem) return false;
@@ -436,33 +451,32 @@ bool TCustomTreeView::CNNotify(NMHDR& n, LRESULT& result) {
     case TVN_ITEMEXPANDINGA:
     case TVN_ITEMEXPANDINGW: {
         TTreeNode* node = reinterpret_cast<TTreeNode*>(tv.itemNew.lParam);
-        if (tv.action & TVE_EXPAND) result = !CanExpand(node);
-        else if (tv.action & TVE_COLLAPSE) result = !CanCollapse(node);
+        if (tv.action & TVE_EXPAND)
+            result = !CanExpand(node);
+        else if (tv.action & TVE_COLLAPSE)
+            result = !CanCollapse(node);
         return true;
     }
     case TVN_ITEMEXPANDEDA:
     case TVN_ITEMEXPANDEDW: {
         TTreeNode* node = reinterpret_cast<TTreeNode*>(tv.itemNew.lParam);
-        if (tv.action & TVE_EXPAND) Expand(node);
-        else if (tv.action & TVE_COLLAPSE) Collapse(node);
+        if (tv.action & TVE_EXPAND)
+            Expand(node);
+        else if (tv.action & TVE_COLLAPSE)
+            Collapse(node);
         return true;
     }
     case TVN_SELCHANGINGA:
-    case TVN_SELCHANGINGW:
-        result = !CanChange(reinterpret_cast<TTreeNode*>(tv.itemNew.lParam));
-        return true;
+    case TVN_SELCHANGINGW: result = !CanChange(reinterpret_cast<TTreeNode*>(tv.itemNew.lParam)); return true;
     case TVN_SELCHANGEDA:
-    case TVN_SELCHANGEDW:
-        Change(reinterpret_cast<TTreeNode*>(tv.itemNew.lParam));
-        return true;
+    case TVN_SELCHANGEDW: Change(reinterpret_cast<TTreeNode*>(tv.itemNew.lParam)); return true;
     case TVN_BEGINLABELEDITA: {
         auto& di = reinterpret_cast<NMTVDISPINFOA&>(n);
         bool allow = CanEdit(nodeOf(di.item));
         result = !allow;
         editing_ = allow;
         if (allow)
-            if (HWND edit = TreeView_GetEditControl(Handle()))
-                ::SetWindowSubclass(edit, EditSubclass, 1, 0);
+            if (HWND edit = TreeView_GetEditControl(Handle())) ::SetWindowSubclass(edit, EditSubclass, 1, 0);
         return true;
     }
     case TVN_ENDLABELEDITA: {
@@ -486,10 +500,8 @@ bool TCustomTreeView::CNNotify(NMHDR& n, LRESULT& result) {
         Delete(node);
         return true;
     }
-    case NM_CUSTOMDRAW:
-        return DoCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW&>(n), result);
-    default:
-        return false;
+    case NM_CUSTOMDRAW: return DoCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW&>(n), result);
+    default: return false;
     }
 }
 

@@ -85,7 +85,6 @@ private:
     int index_ = 0;  // kept current by reindex()
     bool hasChildren_ = false;
     bool dying_ = false;  // its item is being deleted with an ancestor's
-
 };
 
 class TCustomTreeView : public Window {
@@ -123,7 +122,7 @@ public:
 
     bool ReadOnly() const noexcept { return readOnly_; }
     void SetReadOnly(bool on);
-    bool ShowRoot = false;       // lines at the root; read at creation
+    bool ShowRoot = false;  // lines at the root; read at creation
     bool ShowButtons = true;
     bool ShowLines = true;
     bool HideSelection = true;

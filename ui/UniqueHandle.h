@@ -34,7 +34,10 @@ public:
         if (old != Traits::invalid()) Traits::close(old);
     }
     // For out-parameters: frees the current handle first.
-    pointer* put() noexcept { reset(); return &h_; }
+    pointer* put() noexcept {
+        reset();
+        return &h_;
+    }
 
 private:
     pointer h_ = Traits::invalid();
@@ -137,11 +140,14 @@ template <class T = void>
 class GlobalLock {
 public:
     explicit GlobalLock(HGLOBAL h) noexcept : h_(h), p_(static_cast<T*>(::GlobalLock(h))) {}
-    ~GlobalLock() { if (p_) ::GlobalUnlock(h_); }
+    ~GlobalLock() {
+        if (p_) ::GlobalUnlock(h_);
+    }
     GlobalLock(const GlobalLock&) = delete;
     GlobalLock& operator=(const GlobalLock&) = delete;
     T* get() const noexcept { return p_; }
     explicit operator bool() const noexcept { return p_ != nullptr; }
+
 private:
     HGLOBAL h_;
     T* p_;
@@ -164,6 +170,7 @@ public:
         return &medium_;
     }
     STGMEDIUM& get() noexcept { return medium_; }
+
 private:
     STGMEDIUM medium_;
 };
@@ -173,10 +180,15 @@ class ComInit {
 public:
     explicit ComInit(bool ole = false) noexcept
         : ole_(ole), hr_(ole ? ::OleInitialize(nullptr) : ::CoInitialize(nullptr)) {}
-    ~ComInit() { if (SUCCEEDED(hr_)) { ole_ ? ::OleUninitialize() : ::CoUninitialize(); } }
+    ~ComInit() {
+        if (SUCCEEDED(hr_)) {
+            ole_ ? ::OleUninitialize() : ::CoUninitialize();
+        }
+    }
     ComInit(const ComInit&) = delete;
     ComInit& operator=(const ComInit&) = delete;
     HRESULT result() const noexcept { return hr_; }
+
 private:
     bool ole_;
     HRESULT hr_;

@@ -59,13 +59,13 @@ void Window::CreateHandle(const CreateParams& p) {
     // A control lives at its parent's DPI; a top-level window brings its own (set before).
     if (p.ParentWindow) dpi_ = p.ParentWindow->dpi_;
     const Bounds r = p.ParentWindow ? Scale(p.Rect) : p.Rect;
-    HWND h = ::CreateWindowExA(p.ExStyle, p.ClassName, text.c_str(), p.Style, r.Left, r.Top, r.Width, r.Height,
-                               parent, id, Instance(), own ? this : nullptr);
+    HWND h = ::CreateWindowExA(p.ExStyle, p.ClassName, text.c_str(), p.Style, r.Left, r.Top, r.Width, r.Height, parent,
+                               id, Instance(), own ? this : nullptr);
     if (!h) throw karvelo::Error(std::string("Cannot create window of class ") + p.ClassName);
     if (!own) {
         Attach(h);
-        defProc_ = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StdWndProc)));
+        defProc_ =
+            reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StdWndProc)));
     }
     if (p.ParentWindow) {
         font_ = p.ParentWindow->font_;
@@ -107,9 +107,7 @@ LRESULT CALLBACK Window::StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return m.Result;
 }
 
-void Window::DefaultHandler(TMessage& m) {
-    m.Result = ::CallWindowProcA(defProc_, hwnd_, m.Msg, m.WParam, m.LParam);
-}
+void Window::DefaultHandler(TMessage& m) { m.Result = ::CallWindowProcA(defProc_, hwnd_, m.Msg, m.WParam, m.LParam); }
 
 void Window::WndProc(TMessage& m) {
     switch (m.Msg) {

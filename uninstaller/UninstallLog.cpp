@@ -34,9 +34,7 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-bool hasLogTitle(const std::vector<std::string>& lines) {
-    return !lines.empty() && lines.front() == kLogTitle;
-}
+bool hasLogTitle(const std::vector<std::string>& lines) { return !lines.empty() && lines.front() == kLogTitle; }
 
 bool isPlainAbsolutePath(std::string_view path, bool folder) { return karvelo::isCleanAbsolutePath(path, folder); }
 

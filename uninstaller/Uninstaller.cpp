@@ -96,8 +96,7 @@ bool Uninstaller::startUp() {
 }
 
 std::vector<std::string> Uninstaller::loadUninstallLog() {
-    std::vector<std::string> lines =
-        platform_.loadLines(platform_.exeFolder() + std::string(kLogFileName));
+    std::vector<std::string> lines = platform_.loadLines(platform_.exeFolder() + std::string(kLogFileName));
     if (!hasLogTitle(lines)) throw karvelo::Error("not an uninstall log");
     return lines;
 }
@@ -122,8 +121,7 @@ void Uninstaller::runRemoval(const std::vector<std::string>& lines, UninstallVie
         // progress bar where it was; what it left is found below.
         try {
             handleEntry(i, lines[i], view);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     // While anything listed remains, the log, this program and the entry in the list of
     // installed programs stay, so the user can run the uninstall again.
@@ -182,8 +180,7 @@ void Uninstaller::handleEntry(int index, const std::string& line, UninstallView&
         platform_.pause(kPauseAfterFile);
         platform_.pumpEvents();
         break;
-    case EntryKind::Invalid:
-        break;  // not ours to touch; the progress bar doesn't move for it
+    case EntryKind::Invalid: break;  // not ours to touch; the progress bar doesn't move for it
     }
 }
 
@@ -202,9 +199,7 @@ void Uninstaller::removeWorkFolder(const std::string& path) {
     if (!platform_.isProtectedFolder(path)) platform_.removeFolder(path);
 }
 
-bool Uninstaller::isOwnProgram(const std::string& path) {
-    return lower(path) == lower(folders_.program);
-}
+bool Uninstaller::isOwnProgram(const std::string& path) { return lower(path) == lower(folders_.program); }
 
 bool Uninstaller::isOwnLog(const std::string& path) {
     return lower(path) == lower(folders_.install + std::string(kLogFileName));
@@ -219,16 +214,13 @@ bool Uninstaller::isInSetupFolders(const LogEntry& entry) {
         if (!programs.empty() && isBelow(entry.path, programs) && lower(entry.path).ends_with(".lnk")) return true;
         if (lower(nameOf(entry.path)) != lower(std::string(kDesktopLinkName))) return false;
         const auto& desktops = folders_.desktops;
-        return std::any_of(desktops.begin(), desktops.end(), [&](const std::string& d) {
-            return !d.empty() && sameFolder(parentOf(entry.path), d);
-        });
+        return std::any_of(desktops.begin(), desktops.end(),
+                           [&](const std::string& d) { return !d.empty() && sameFolder(parentOf(entry.path), d); });
     }
-    case EntryKind::WorkFolder:
-        return isBelow(entry.path, install);
+    case EntryKind::WorkFolder: return isBelow(entry.path, install);
     case EntryKind::SetupFolder:
         return sameFolder(entry.path, install) || (!programs.empty() && isBelow(entry.path, programs));
-    case EntryKind::Invalid:
-        break;
+    case EntryKind::Invalid: break;
     }
     return false;
 }

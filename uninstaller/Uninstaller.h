@@ -13,18 +13,15 @@ namespace uninstall {
 
 inline constexpr std::string_view kAppTitle = "Karvelo Uninstall";
 inline constexpr std::string_view kMutexName = "KarveloZQW";
-inline constexpr std::string_view kUninstallKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Karvelo";
+inline constexpr std::string_view kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Karvelo";
 inline constexpr std::string_view kUninstallerFileName = "unin00000.exe";
 inline constexpr std::string_view kDesktopLinkName = "Karvelo.lnk";
 inline constexpr std::string_view kCacheFolderName = "Cache";  // made by setup, not logged
 inline constexpr std::string_view kConfirmText =
     "Are you sure you want to completely remove Karvelo and all of it's components?";
-inline constexpr std::string_view kRunningText =
-    "Halcyra Karvelo is already running.Can't Uninstall.";
+inline constexpr std::string_view kRunningText = "Halcyra Karvelo is already running.Can't Uninstall.";
 inline constexpr std::string_view kLogErrorText = "Uninstall error!";
-inline constexpr std::string_view kDoneText =
-    "Karvelo was successfully removed from your computer.";
+inline constexpr std::string_view kDoneText = "Karvelo was successfully removed from your computer.";
 inline constexpr std::string_view kLeftoversText =
     "Karvelo was not completely removed from your computer. These items remain:";
 inline constexpr std::string_view kTipCaption = "Tip";
@@ -56,8 +53,7 @@ std::string leftoversMessage(const std::vector<std::string>& remaining);
 
 class Uninstaller {
 public:
-    explicit Uninstaller(UninstallPlatform& platform, Mode mode = Mode::Normal)
-        : platform_(platform), mode_(mode) {}
+    explicit Uninstaller(UninstallPlatform& platform, Mode mode = Mode::Normal) : platform_(platform), mode_(mode) {}
 
     // The creation handler's checks: confirmation, the running product, the log.
     // True when the run may go ahead; lines() then holds the log. On false the

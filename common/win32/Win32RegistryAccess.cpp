@@ -7,9 +7,7 @@ namespace karvelo {
 
 namespace {
 
-HKEY rootKey(RegistryRoot root) {
-    return root == RegistryRoot::ClassesRoot ? HKEY_CLASSES_ROOT : HKEY_CURRENT_USER;
-}
+HKEY rootKey(RegistryRoot root) { return root == RegistryRoot::ClassesRoot ? HKEY_CLASSES_ROOT : HKEY_CURRENT_USER; }
 
 const char* valueName(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
 
@@ -27,8 +25,10 @@ std::vector<std::string> subkeyNames(HKEY key) {
         DWORD length = sizeof name;
         LONG status = ::RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status == ERROR_SUCCESS) names.emplace_back(name, length);
-        else if (status != ERROR_MORE_DATA) break;  // longer names than the registry allows aren't ours
+        if (status == ERROR_SUCCESS)
+            names.emplace_back(name, length);
+        else if (status != ERROR_MORE_DATA)
+            break;  // longer names than the registry allows aren't ours
     }
     return names;
 }
@@ -39,8 +39,9 @@ bool holdsNoValues(HKEY parent, const std::string& path, int depth) {
     ui::UniqueRegKey key;
     if (::RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return false;
     DWORD values = 0;
-    if (::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
-                           nullptr, nullptr, nullptr) != ERROR_SUCCESS || values != 0)
+    if (::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                           nullptr, nullptr) != ERROR_SUCCESS ||
+        values != 0)
         return false;
     for (const std::string& sub : subkeyNames(key.get()))
         if (!holdsNoValues(key.get(), sub, depth + 1)) return false;

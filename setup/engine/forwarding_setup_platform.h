@@ -25,7 +25,9 @@ public:
     std::span<const std::byte> readPayload(const std::string& name, const std::string& type) override {
         return inner_.readPayload(name, type);
     }
-    void writeFile(const std::string& path, std::span<const std::byte> bytes) override { inner_.writeFile(path, bytes); }
+    void writeFile(const std::string& path, std::span<const std::byte> bytes) override {
+        inner_.writeFile(path, bytes);
+    }
     void deleteFile(const std::string& path) override { inner_.deleteFile(path); }
     void removeDirectory(const std::string& path) override { inner_.removeDirectory(path); }
     void renameFile(const std::string& from, const std::string& to) override { inner_.renameFile(from, to); }
@@ -64,7 +66,9 @@ public:
     void shellOpen(const std::string& path) override { inner_.shellOpen(path); }
     void pause(int milliseconds) override { inner_.pause(milliseconds); }
     void pumpEvents() override { inner_.pumpEvents(); }
-    Answer confirm(const std::string& text, const std::string& caption) override { return inner_.confirm(text, caption); }
+    Answer confirm(const std::string& text, const std::string& caption) override {
+        return inner_.confirm(text, caption);
+    }
     void inform(const std::string& text) override { inner_.inform(text); }
     Answer retryOrCancel(const std::string& text) override { return inner_.retryOrCancel(text); }
 

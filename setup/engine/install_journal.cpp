@@ -44,12 +44,8 @@ void undo(SetupPlatform& platform, const InstallJournal::Entry& e) {
     case InstallJournal::Kind::File:
         if (!e.existed) platform.deleteFile(e.path);
         break;
-    case InstallJournal::Kind::Folder:
-        platform.removeDirectory(e.path);
-        break;
-    case InstallJournal::Kind::RegistryValue:
-        karvelo::giveBack(platform, e.value);
-        break;
+    case InstallJournal::Kind::Folder: platform.removeDirectory(e.path); break;
+    case InstallJournal::Kind::RegistryValue: karvelo::giveBack(platform, e.value); break;
     }
 }
 
@@ -66,8 +62,7 @@ void InstallJournal::rollback(SetupPlatform& platform, std::size_t keep,
         entries_.pop_back();
         try {
             if (undone) undone(entries_.size());
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
 }
 

@@ -33,7 +33,8 @@ void rollBack(InstallJournal& journal, SetupPlatform& platform, InstallWizard& w
     wizard.setCurrentFileLine(RollingBackText);
     wizard.setProgressRange(0, static_cast<int>(journal.size()));
     wizard.setProgressPosition(static_cast<int>(journal.size()));
-    journal.rollback(platform, 0, [&](std::size_t remaining) { wizard.setProgressPosition(static_cast<int>(remaining)); });
+    journal.rollback(platform, 0,
+                     [&](std::size_t remaining) { wizard.setProgressPosition(static_cast<int>(remaining)); });
 }
 
 class Attempt {
@@ -162,20 +163,15 @@ std::string failureMessage(const SetupError& error, bool fallbackFollows) {
         cause = "The disk is full: " + quoted(error.path()) + " could not be written.";
         advice = "please free some space on that disk and click Install again.";
         break;
-    case FailureCause::NoRights:
-        cause = "You have no rights to write " + quoted(error.path()) + ".";
-        break;
-    case FailureCause::DamagedSetup:
-        cause = DamagedSetupMessage;
-        break;
-    case FailureCause::Other:
-        cause = error.what();
-        break;
+    case FailureCause::NoRights: cause = "You have no rights to write " + quoted(error.path()) + "."; break;
+    case FailureCause::DamagedSetup: cause = DamagedSetupMessage; break;
+    case FailureCause::Other: cause = error.what(); break;
     }
     std::string text = "An installation error has occurred.\r" + cause + "\r";
     if (!fallbackFollows) return text + TakenBackLine;
-    text += "Software will auto choosing another installation directory\rto continue.\r\r"
-            "If you still would like to install to original folder,\r";
+    text +=
+        "Software will auto choosing another installation directory\rto continue.\r\r"
+        "If you still would like to install to original folder,\r";
     return text + (advice.empty() ? "please ensure you run the installer with administrator\r"
                                     "privileges (right click and select Run as administrator)."
                                   : advice);

@@ -34,8 +34,7 @@ inline constexpr const char* CreateFolderFailedMessage =
 inline constexpr const char* ProductRunningMessage =
     "Karvelo is running.\rPlease close Karvelo, then click Retry to continue the installation,\r"
     "or click Cancel to return to Setup.";
-inline constexpr const char* DamagedSetupMessage =
-    "The setup file is damaged.\rPlease download it again.";
+inline constexpr const char* DamagedSetupMessage = "The setup file is damaged.\rPlease download it again.";
 inline constexpr const char* TakenBackLine = "The changes Setup made have been taken back.";
 // The Installing page's status line while the run takes back what it wrote.
 inline constexpr const char* RollingBackText = "Rolling back changes...";

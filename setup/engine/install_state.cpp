@@ -27,8 +27,7 @@ void proposeDestination(InstallState& state, SetupPlatform& platform) {
     }
     if (chosen == '\0') chosen = 'C';
 
-    if (!platform.isUserAdmin())
-        state.destinationText = std::string(1, chosen) + ":\\" + PublisherFolderName;
+    if (!platform.isUserAdmin()) state.destinationText = std::string(1, chosen) + ":\\" + PublisherFolderName;
 }
 
 namespace {
@@ -89,8 +88,8 @@ std::size_t destinationReserve() {
 
 std::size_t startMenuGroupReserve() {
     std::size_t reserve = karvelo::FolderRoom - 1;  // the group folder itself, without its backslash
-    for (std::string_view link : {"Karvelo.lnk", "Buy Karvelo on online.lnk", "Help.lnk", "Uninstall.lnk",
-                                  "Karvelo on the web.lnk"})
+    for (std::string_view link :
+         {"Karvelo.lnk", "Buy Karvelo on online.lnk", "Help.lnk", "Uninstall.lnk", "Karvelo on the web.lnk"})
         reserve = std::max(reserve, link.size());
     return reserve;
 }
@@ -116,8 +115,7 @@ std::string nameFaultText(const CleanPath& path, const char* again) {
     case PathFault::DeviceName:
         return "\"" + path.culprit + "\" is a name Windows keeps for a device, it cannot be used as a folder name.\r" +
                again;
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -126,12 +124,11 @@ std::string nameFaultText(const CleanPath& path, const char* again) {
 std::string destinationFaultText(const CleanPath& path) {
     const char* again = "Please choose another folder.";
     switch (path.fault) {
-    case PathFault::None:
-        return {};
-    case PathFault::Empty:
-        return "Please enter the folder to install Karvelo into.";
+    case PathFault::None: return {};
+    case PathFault::Empty: return "Please enter the folder to install Karvelo into.";
     case PathFault::Relative:
-        return "\"" + path.culprit + "\" is not a full folder path.\r"
+        return "\"" + path.culprit +
+               "\" is not a full folder path.\r"
                "Please enter a path that starts with a drive, for example C:\\Program Files\\Halcyra Soft.";
     case PathFault::MissingDrive:
         if (path.culprit.starts_with("\\\\"))
@@ -140,11 +137,9 @@ std::string destinationFaultText(const CleanPath& path) {
     case PathFault::TooLong:
         return "This folder path is too long for the files Karvelo installs into it.\r"
                "Please choose a folder with a shorter path.";
-    case PathFault::OutsideBase:
-        break;
+    case PathFault::OutsideBase: break;
     case PathFault::ForbiddenCharacter:
-    case PathFault::DeviceName:
-        return nameFaultText(path, again);
+    case PathFault::DeviceName: return nameFaultText(path, again);
     }
     return "This folder can not be used.\r" + std::string(again);
 }
@@ -152,23 +147,18 @@ std::string destinationFaultText(const CleanPath& path) {
 std::string startMenuGroupFaultText(const CleanPath& path) {
     const char* again = "Please choose another Start Menu folder name.";
     switch (path.fault) {
-    case PathFault::None:
-        return {};
-    case PathFault::Empty:
-        return "Please enter a name for the Start Menu folder.";
+    case PathFault::None: return {};
+    case PathFault::Empty: return "Please enter a name for the Start Menu folder.";
     case PathFault::MissingDrive:
         return "Can not find the Programs folder of your Start Menu.\r"
                "Please choose \"Do not create shortcuts\" to install Karvelo without Start Menu shortcuts.";
     case PathFault::OutsideBase:
         return "The Start Menu folder must stay inside the Programs folder, \"..\" can not lead out of it.\r" +
                std::string(again);
-    case PathFault::TooLong:
-        return "This Start Menu folder name is too long.\rPlease choose a shorter name.";
-    case PathFault::Relative:
-        break;
+    case PathFault::TooLong: return "This Start Menu folder name is too long.\rPlease choose a shorter name.";
+    case PathFault::Relative: break;
     case PathFault::ForbiddenCharacter:
-    case PathFault::DeviceName:
-        return nameFaultText(path, again);
+    case PathFault::DeviceName: return nameFaultText(path, again);
     }
     return "This Start Menu folder can not be used.\r" + std::string(again);
 }

@@ -19,7 +19,7 @@ namespace setup {
 // Why a write failed, so the user is told the real cause.
 enum class FailureCause {
     Other,
-    InUse,         // another program holds the file (sharing or lock violation)
+    InUse,  // another program holds the file (sharing or lock violation)
     DiskFull,
     NoRights,      // access denied, write-protected medium
     DamagedSetup,  // a payload of the running program is missing or damaged
@@ -52,8 +52,13 @@ struct ProgramsEntry {
 
 // Drive types as GetDriveTypeA reports them.
 enum DriveType : int {
-    DriveUnknown = 0, DriveNoRoot = 1, DriveRemovable = 2, DriveFixed = 3,
-    DriveRemote = 4, DriveCdRom = 5, DriveRamDisk = 6,
+    DriveUnknown = 0,
+    DriveNoRoot = 1,
+    DriveRemovable = 2,
+    DriveFixed = 3,
+    DriveRemote = 4,
+    DriveCdRom = 5,
+    DriveRamDisk = 6,
 };
 
 // Special folders the engine asks for (CSIDL numbers).
@@ -133,10 +138,10 @@ public:
     virtual void oleUninitialize() = 0;
     // Creates missing keys; the empty value name is the key's default value.
     // Throws "Failed to set data for '%s'" with the value name.
-    virtual void registryWriteString(RegistryRoot root, const std::string& keyPath,
-                                     const std::string& valueName, const std::string& text) = 0;
-    virtual void registryWriteInteger(RegistryRoot root, const std::string& keyPath,
-                                      const std::string& valueName, std::uint32_t number) = 0;
+    virtual void registryWriteString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                     const std::string& text) = 0;
+    virtual void registryWriteInteger(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                      std::uint32_t number) = 0;
     // ShellExecute "open"; the result is not examined.
     virtual void shellOpen(const std::string& path) = 0;
     virtual void pause(int milliseconds) = 0;

@@ -100,18 +100,19 @@ void createStartMenuShortcuts(SetupPlatform& platform, const InstallState& state
         return;
     }
 
-    struct Link { const char* name; std::string target; };
+    struct Link {
+        const char* name;
+        std::string target;
+    };
     const Link links[] = {
-        {"Karvelo on the web.lnk", ProductWebPage},
-        {"Buy Karvelo on online.lnk", ProductPurchasePage},
-        {"Uninstall.lnk", folder + UninstallerFileName},
-        {"Help.lnk", folder + HelpFileName},
+        {"Karvelo on the web.lnk", ProductWebPage},      {"Buy Karvelo on online.lnk", ProductPurchasePage},
+        {"Uninstall.lnk", folder + UninstallerFileName}, {"Help.lnk", folder + HelpFileName},
         {"Karvelo.lnk", folder + ProgramFileName},
     };
     for (const Link& l : links) createShortcut(platform, {menu + l.name, l.target, {}, {}});
 
-    for (const char* name : {"Karvelo.lnk", "Buy Karvelo on online.lnk", "Help.lnk", "Uninstall.lnk",
-                             "Karvelo on the web.lnk"})
+    for (const char* name :
+         {"Karvelo.lnk", "Buy Karvelo on online.lnk", "Help.lnk", "Uninstall.lnk", "Karvelo on the web.lnk"})
         log.add(menu + name);
     log.add(SetupFolderMarker + menu);
 }

@@ -28,8 +28,7 @@ void writeLog(const setup::SetupOptions& options, setup::SetupPlatform& platform
     if (!options.log) return;
     try {
         platform.saveLines(*options.log, log.lines());
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 int runWizard(ui::TApplication& app) {
@@ -61,7 +60,8 @@ int runWithSwitches(ui::TApplication& app, const setup::ParsedCommandLine& parse
     }
     if (options.mode == setup::UiMode::Wizard) {
         // Choices without /SILENT or /VERYSILENT: the wizard would ignore them.
-        platform.inform(std::string("Switches other than /? need /SILENT or /VERYSILENT.\r\r") + setup::CommandLineHelp);
+        platform.inform(std::string("Switches other than /? need /SILENT or /VERYSILENT.\r\r") +
+                        setup::CommandLineHelp);
         return setup::BadCommandLineExitCode;
     }
     int code = 0;

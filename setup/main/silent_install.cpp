@@ -117,8 +117,8 @@ int runSilentInstall(const SetupOptions& options, SetupPlatform& realPlatform, I
     SilentSetupPlatform platform(realPlatform, log);
     log.add("Karvelo " KARVELO_VERSION " Setup, without wizard pages");
     auto finish = [&](InstallOutcome outcome) {
-        log.add(std::string("Outcome: ") + outcomeText(outcome) + " (exit code " +
-                std::to_string(exitCode(outcome)) + ")");
+        log.add(std::string("Outcome: ") + outcomeText(outcome) + " (exit code " + std::to_string(exitCode(outcome)) +
+                ")");
         return exitCode(outcome);
     };
 

@@ -3,8 +3,7 @@
 namespace setup {
 
 const PayloadManifest& productManifest() {
-    static const PayloadManifest manifest{HelpFileName, ProgramFileName, UninstallerFileName,
-                                          IconLibraryFileName};
+    static const PayloadManifest manifest{HelpFileName, ProgramFileName, UninstallerFileName, IconLibraryFileName};
     return manifest;
 }
 

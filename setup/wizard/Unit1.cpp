@@ -24,15 +24,16 @@ struct Overloaded : F... {
     using F::operator()...;
 };
 
-bool Framed(int page) { return page != static_cast<int>(WizardPage::Welcome) && page != static_cast<int>(WizardPage::Finish); }
+bool Framed(int page) {
+    return page != static_cast<int>(WizardPage::Welcome) && page != static_cast<int>(WizardPage::Finish);
+}
 
 // Pictures come with the program; a missing one leaves its place empty rather
 // than stopping setup.
 void LoadPicture(ui::Image& image, const char* name, bool icon = false) {
     try {
         icon ? image.LoadIconResource(name) : image.LoadBitmapResource(name);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 }  // namespace
@@ -99,6 +100,7 @@ void TForm1::CreateBannerFrame(int page, ui::Image& banner, const char* picture)
 
 // The pages as a dialog template lists them: the frame, then each control back to
 // front with its place, text and first state.
+// clang-format off
 std::array<TForm1::PageDef, 9> TForm1::PageTable() {
     constexpr ui::EditOptions memo{.MultiLine = true, .ReadOnly = true, .Border = true, .VerticalScroll = true};
     constexpr ui::EditOptions note{.MultiLine = true, .ReadOnly = true, .Border = false};
@@ -180,6 +182,7 @@ std::array<TForm1::PageDef, 9> TForm1::PageTable() {
                       button(Button21, 320, "Continue >"), button(Button22, 408, "Cancel")}},
     }};
 }
+// clang-format on
 
 void TForm1::CreatePage(int page, const PageDef& def) {
     if (def.Banner)
@@ -216,7 +219,8 @@ void TForm1::CreateControl(int page, const ControlDef& c) {
                    },
                    [&](ui::Label* l) {
                        prepare(*l);
-                       c.Rect.Width ? l->Create(sheet, c.Rect, c.Text) : l->Create(sheet, c.Rect.Left, c.Rect.Top, c.Text);
+                       c.Rect.Width ? l->Create(sheet, c.Rect, c.Text)
+                                    : l->Create(sheet, c.Rect.Left, c.Rect.Top, c.Text);
                        finish(*l);
                    },
                    [&](ui::CheckBox* b) {
@@ -318,8 +322,7 @@ void TForm1::FillStartMenuList() {
 void TForm1::RefreshFreeSpace() {
     try {
         Label1.SetText(freeSpaceText(state_.destinationText, platform_));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 // --- handlers --------------------------------------------------------------------------
@@ -382,8 +385,7 @@ void TForm1::Button7Click() {
         platform_.inform(destinationFaultText(destination));
         return;
     }
-    if (!platform_.directoryExists(destination.path) &&
-        platform_.confirm(MissingFolderQuestion, "Tip") != Answer::Yes)
+    if (!platform_.directoryExists(destination.path) && platform_.confirm(MissingFolderQuestion, "Tip") != Answer::Yes)
         return;
     if (Edit1.Text() != destination.path) SetDestination(destination.path);
     FillStartMenuList();
@@ -434,9 +436,14 @@ void TForm1::Button13Click() { showPage(WizardPage::StartMenu); }
 void TForm1::Button14Click() {
     showPage(WizardPage::Ready);
     state_.confirmedDestination = Edit1.Text();
-    std::vector<std::string> lines = {"Destination location:", kIndent + state_.confirmedDestination, "",
-                                      "Start Menu folder:",    kIndent + Edit2.Text(),                "",
-                                      "Additional tasks:",     std::string(kIndent) + "Additional icons:"};
+    std::vector<std::string> lines = {"Destination location:",
+                                      kIndent + state_.confirmedDestination,
+                                      "",
+                                      "Start Menu folder:",
+                                      kIndent + Edit2.Text(),
+                                      "",
+                                      "Additional tasks:",
+                                      std::string(kIndent) + "Additional icons:"};
     if (CheckBox2.Checked()) lines.push_back(std::string(kIndent) + kIndent + "Create a desktop icon");
     Memo2.SetLines(lines);
     setCurrentFileLine(state_.confirmedDestination);

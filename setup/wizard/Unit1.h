@@ -47,8 +47,8 @@ public:
     // Page 2, destination
     ui::Image Image3;
     ui::Edit Edit1;
-    ui::Label Label1;                                     // free space
-    ui::Button Button6, Button7, Button8, Button9;        // < Back, Next >, Cancel, Browse...
+    ui::Label Label1;                               // free space
+    ui::Button Button6, Button7, Button8, Button9;  // < Back, Next >, Cancel, Browse...
     // Page 3, Start-menu folder
     ui::Edit Edit2;
     ui::ListBox ListBox3;
@@ -92,8 +92,8 @@ private:
     // One control of a page: which one, where, its text (a picture's resource name)
     // and its first state. A control of none is a plain text of the page.
     struct ControlDef {
-        std::variant<std::monostate, ui::Button*, ui::Edit*, ui::Label*, ui::CheckBox*, ui::RadioButton*,
-                     ui::ListBox*, ui::Image*, ui::ProgressBar*>
+        std::variant<std::monostate, ui::Button*, ui::Edit*, ui::Label*, ui::CheckBox*, ui::RadioButton*, ui::ListBox*,
+                     ui::Image*, ui::ProgressBar*>
             Control{};
         ui::Bounds Rect;  // Width 0: sized by its text
         const char* Text = "";
@@ -166,8 +166,8 @@ private:
     std::array<PageFrame, 9> frames_;
     std::vector<std::unique_ptr<ui::Label>> texts_;
     std::atomic<bool> pagesCreated_{false};
-    bool installing_ = false;        // the install run is on the stack
-    bool cancelRequested_ = false;   // exit confirmed during the run: it stops and takes back its work
+    bool installing_ = false;       // the install run is on the stack
+    bool cancelRequested_ = false;  // exit confirmed during the run: it stops and takes back its work
 };
 
 // Texts shown by the wizard that tests check too.

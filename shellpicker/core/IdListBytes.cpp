@@ -13,9 +13,7 @@ public:
     void release(void* p) noexcept override { ::operator delete(p); }
 };
 
-Byte* allocList(IdListAllocator& a, std::size_t size) {
-    return static_cast<Byte*>(a.allocate(size));
-}
+Byte* allocList(IdListAllocator& a, std::size_t size) { return static_cast<Byte*>(a.allocate(size)); }
 }  // namespace
 
 IdListAllocator& heapAllocator() {
@@ -23,9 +21,7 @@ IdListAllocator& heapAllocator() {
     return heap;
 }
 
-std::uint16_t readU16(const Byte* p) noexcept {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t readU16(const Byte* p) noexcept { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 void writeU16(Byte* p, std::uint16_t v) noexcept {
     p[0] = static_cast<Byte>(v & 0xFF);
@@ -66,8 +62,10 @@ const Byte* idListLastItem(const Byte* list) noexcept {
 Byte* copyIdList(IdListAllocator& a, const Byte* list) {
     std::size_t size = list ? idListSize(list) : 2;
     Byte* out = allocList(a, size);
-    if (list) std::memcpy(out, list, size);
-    else writeU16(out, 0);
+    if (list)
+        std::memcpy(out, list, size);
+    else
+        writeU16(out, 0);
     return out;
 }
 

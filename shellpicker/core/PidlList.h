@@ -33,7 +33,9 @@ public:
 
     int Count() const noexcept { return static_cast<int>(entries_.size()); }
     int Capacity() const noexcept { return static_cast<int>(entries_.capacity()); }
-    void SetCapacity(int n) { if (n > Count()) entries_.reserve(static_cast<std::size_t>(n)); }
+    void SetCapacity(int n) {
+        if (n > Count()) entries_.reserve(static_cast<std::size_t>(n));
+    }
     Byte* Item(int i) const { return entries_.at(static_cast<std::size_t>(i)).list; }
     void* Object(int i) const { return entries_.at(static_cast<std::size_t>(i)).object; }
 

@@ -24,8 +24,8 @@ constexpr unsigned kFirstKey = 8, kLastKey = 597;
 }  // namespace
 
 std::string KeyName(unsigned key) {
-    static constexpr std::array<const char*, 9> nav{"Space", "PgUp", "PgDn", "End", "Home",
-                                                     "Left", "Up", "Right", "Down"};
+    static constexpr std::array<const char*, 9> nav{"Space", "PgUp", "PgDn",  "End", "Home",
+                                                    "Left",  "Up",   "Right", "Down"};
     switch (key) {
     case 8: return "BkSp";
     case 9: return "Tab";
@@ -54,10 +54,14 @@ ShortCut TextToShortCut(std::string_view text) {
     ShortCut mods = 0;
     for (bool again = true; again;) {
         again = true;
-        if (stripPrefix(text, "Shift+")) mods |= scShift;
-        else if (stripPrefix(text, "^") || stripPrefix(text, "Ctrl+")) mods |= scCtrl;
-        else if (stripPrefix(text, "Alt+")) mods |= scAlt;
-        else again = false;
+        if (stripPrefix(text, "Shift+"))
+            mods |= scShift;
+        else if (stripPrefix(text, "^") || stripPrefix(text, "Ctrl+"))
+            mods |= scCtrl;
+        else if (stripPrefix(text, "Alt+"))
+            mods |= scAlt;
+        else
+            again = false;
     }
     if (text.empty()) return 0;
     for (unsigned key = kFirstKey; key <= kLastKey; ++key)

@@ -90,7 +90,8 @@ int main(int argc, char** argv) try {
     }
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     HMODULE program = ::LoadLibraryExA(argv[1], nullptr, DONT_RESOLVE_DLL_REFERENCES);
-    if (!program) throw std::runtime_error(std::string("cannot map ") + argv[1] + ", error " + std::to_string(::GetLastError()));
+    if (!program)
+        throw std::runtime_error(std::string("cannot map ") + argv[1] + ", error " + std::to_string(::GetLastError()));
     const PayloadManifest& manifest = productManifest();
     Win32SetupPlatform real("payload_bench", program);
     NoPause platform(real);

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string normal = karvelo::normalizePath(text);
     FUZZ_CHECK(karvelo::normalizePath(normal) == normal);
 
-    const karvelo::CleanPath absolute =
-        karvelo::cleanAbsoluteFolder(text, [](const std::string&) { return true; }, reserve);
+    const karvelo::CleanPath absolute = karvelo::cleanAbsoluteFolder(
+        text, [](const std::string&) { return true; }, reserve);
     if (absolute.usable()) {
         FUZZ_CHECK(karvelo::normalizePath(absolute.path) == absolute.path);
         FUZZ_CHECK(absolute.path.size() + 1 + reserve < karvelo::MaxPath);

@@ -25,8 +25,8 @@ std::string parentFolder(const std::string& path) { return path.substr(0, path.r
 
 // Whether the handle is open on the file at path (same volume, same file index).
 bool isFileAt(HANDLE file, const std::string& path) {
-    ui::UniqueFile byPath(::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, 0, nullptr));
+    ui::UniqueFile byPath(::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
     BY_HANDLE_FILE_INFORMATION a{}, b{};
     return byPath && ::GetFileInformationByHandle(file, &a) && ::GetFileInformationByHandle(byPath.get(), &b) &&
            a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
@@ -88,7 +88,8 @@ bool Win32UninstallPlatform::handOverOwnRemoval() {
 int runCleanupHelper(HANDLE uninstallerProcess, HANDLE uninstallerFile, const std::string& uninstallerPath) {
     // Only what the uninstaller handed over: its own process, and a handle on the very
     // file the command line names. A command line made up by hand removes nothing.
-    if (!isFileAt(uninstallerFile, uninstallerPath) || ::WaitForSingleObject(uninstallerProcess, INFINITE) != WAIT_OBJECT_0)
+    if (!isFileAt(uninstallerFile, uninstallerPath) ||
+        ::WaitForSingleObject(uninstallerProcess, INFINITE) != WAIT_OBJECT_0)
         return 1;
     ::CloseHandle(uninstallerProcess);
     // The image may stay mapped for a moment after the process has ended.
@@ -101,9 +102,8 @@ int runCleanupHelper(HANDLE uninstallerProcess, HANDLE uninstallerFile, const st
     });
     ::CloseHandle(uninstallerFile);
     if (error != ERROR_SUCCESS)
-        ui::RetryWhileInUse([&]() -> DWORD {
-            return ::DeleteFileA(uninstallerPath.c_str()) ? ERROR_SUCCESS : ::GetLastError();
-        });
+        ui::RetryWhileInUse(
+            [&]() -> DWORD { return ::DeleteFileA(uninstallerPath.c_str()) ? ERROR_SUCCESS : ::GetLastError(); });
     Win32UninstallPlatform platform;
     const std::string folder = parentFolder(uninstallerPath);
     if (!platform.isProtectedFolder(folder)) platform.removeFolder(folder + std::string(kCacheFolderName));

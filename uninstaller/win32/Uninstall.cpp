@@ -65,8 +65,10 @@ CommandLine parse(int argc, char** argv) {
             line.valid = false;
         }
     }
-    if (verySilent) line.mode = uninstall::Mode::VerySilent;
-    else if (silent) line.mode = uninstall::Mode::Silent;
+    if (verySilent)
+        line.mode = uninstall::Mode::VerySilent;
+    else if (silent)
+        line.mode = uninstall::Mode::Silent;
     return line;
 }
 

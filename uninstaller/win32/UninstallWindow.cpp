@@ -15,8 +15,7 @@ constexpr char kInitialPath[] = "C:\\Program Files\\Karvelo";
 constexpr char kStaticClass[] = "Static";
 
 HICON loadProductIcon(HINSTANCE instance, int size) {
-    auto icon = static_cast<HICON>(
-        ::LoadImageA(instance, MAKEINTRESOURCEA(kProductIconId), IMAGE_ICON, size, size, 0));
+    auto icon = static_cast<HICON>(::LoadImageA(instance, MAKEINTRESOURCEA(kProductIconId), IMAGE_ICON, size, size, 0));
     return icon ? icon : ::CopyIcon(::LoadIconA(nullptr, IDI_APPLICATION));
 }
 
@@ -35,8 +34,14 @@ UninstallWindow::~UninstallWindow() {
 }
 
 bool UninstallWindow::create() {
-    Create({.Caption = kAppTitle, .Left = 383, .Top = 296, .ClientWidth = 496, .ClientHeight = 360,
-            .BorderStyle = ui::bsSingle, .Icons = {.Maximize = false}, .Icon = bigIcon_.get(),
+    Create({.Caption = kAppTitle,
+            .Left = 383,
+            .Top = 296,
+            .ClientWidth = 496,
+            .ClientHeight = 360,
+            .BorderStyle = ui::bsSingle,
+            .Icons = {.Maximize = false},
+            .Icon = bigIcon_.get(),
             .ClassName = kUninstallWindowClass});
     Perform(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
     SetFont(DefaultFont);
@@ -69,8 +74,7 @@ void UninstallWindow::CreateControls() {
     add(Image6, kImage6, ui::Bounds{438, 13, 32, 32});
     try {  // a missing picture leaves its place empty
         Image6.LoadIconResource(MAKEINTRESOURCEA(kProductIconId));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     add(Label27, kLabel27, 43, 80, "Uninstall Karvelo...").SetFont(LabelFont);
     add(Label30, kLabel30, 43, 100, kInitialPath).SetFont(LabelFont);
     add(ProgressBar1, kProgressBar1, ui::Bounds{44, 120, 410, 17});

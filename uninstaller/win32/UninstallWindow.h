@@ -15,8 +15,17 @@ namespace uninstall {
 
 // Control identifiers, after the form's component names.
 enum UninstallControlId : int {
-    kPanel5 = 105, kShape3 = 103, kBevel10 = 110, kLabel29 = 129, kLabel28 = 128, kImage6 = 106,
-    kLabel27 = 127, kLabel30 = 130, kProgressBar1 = 201, kButton14 = 114, kListBox1 = 301,
+    kPanel5 = 105,
+    kShape3 = 103,
+    kBevel10 = 110,
+    kLabel29 = 129,
+    kLabel28 = 128,
+    kImage6 = 106,
+    kLabel27 = 127,
+    kLabel30 = 130,
+    kProgressBar1 = 201,
+    kButton14 = 114,
+    kListBox1 = 301,
 };
 
 inline constexpr char kUninstallWindowClass[] = "KarveloUninstallWindow";
@@ -53,7 +62,7 @@ public:
     ui::Label Label29, Label28, Label27, Label30;  // title, subtitle, "Uninstall Karvelo...", current file
     ui::Image Image6;
     ui::ProgressBar ProgressBar1;
-    ui::Button Button14;  // Cancel
+    ui::Button Button14;   // Cancel
     ui::ListBox ListBox1;  // the log's lines, never shown
     ui::TTimer Timer1;
 

@@ -12,9 +12,7 @@ namespace uninstall {
 
 namespace {
 
-HKEY rootKey(RegistryRoot root) {
-    return root == RegistryRoot::ClassesRoot ? HKEY_CLASSES_ROOT : HKEY_CURRENT_USER;
-}
+HKEY rootKey(RegistryRoot root) { return root == RegistryRoot::ClassesRoot ? HKEY_CLASSES_ROOT : HKEY_CURRENT_USER; }
 
 std::string modulePath() {
     std::string path(MAX_PATH, '\0');
@@ -51,8 +49,8 @@ void deleteKeyTree(HKEY root, const std::string& path) {
         if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, key.put()) ==
             ERROR_SUCCESS) {
             DWORD count = 0;
-            if (::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            if (::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
                 for (DWORD i = count; i-- > 0;) {
                     char name[256];
                     DWORD length = sizeof name;
@@ -95,9 +93,9 @@ std::string Win32UninstallPlatform::programsFolder() { return folderPath(CSIDL_P
 // that value whenever this process asks it for a special folder, so it is read once,
 // before any such question; the shell's own answer is accepted as well.
 Win32UninstallPlatform::Win32UninstallPlatform() {
-    if (auto value = registry_.readValue(RegistryRoot::CurrentUser,
-                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                         "Desktop")) {
+    if (auto value =
+            registry_.readValue(RegistryRoot::CurrentUser,
+                                "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop")) {
         if (auto text = value->asText()) {
             while (!text->empty() && text->back() == '\\') text->pop_back();
             shellFoldersDesktop_ = *text;
@@ -148,7 +146,7 @@ std::vector<std::string> Win32UninstallPlatform::loadLines(const std::string& pa
 
 Answer Win32UninstallPlatform::confirm(const std::string& text, const std::string& caption) {
     return ::MessageBoxA(owner_, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES ? Answer::Yes
-                                                                                                       : Answer::No;
+                                                                                                     : Answer::No;
 }
 
 void Win32UninstallPlatform::inform(const std::string& text) {
@@ -174,8 +172,9 @@ void Win32UninstallPlatform::emptyFile(const std::string& path) {
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
         throw karvelo::Error("I/O error " + std::to_string(ERROR_ACCESS_DENIED));
     DWORD error = ui::RetryWhileInUse([&]() -> DWORD {
-        ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
         return file ? ERROR_SUCCESS : ::GetLastError();
     });
     if (error != ERROR_SUCCESS) throw karvelo::Error("I/O error " + std::to_string(error));
@@ -194,16 +193,36 @@ void Win32UninstallPlatform::deleteRegistryTree(RegistryRoot root, const std::st
 const std::vector<std::string>& Win32UninstallPlatform::knownFolders() {
     if (knownFolders_) return *knownFolders_;
     static const int kFolders[] = {
-        CSIDL_DESKTOPDIRECTORY,   CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_PERSONAL,
-        CSIDL_COMMON_DOCUMENTS,   CSIDL_PROGRAMS,                CSIDL_COMMON_PROGRAMS,
-        CSIDL_STARTMENU,          CSIDL_COMMON_STARTMENU,        CSIDL_STARTUP,
-        CSIDL_COMMON_STARTUP,     CSIDL_PROGRAM_FILES,           CSIDL_PROGRAM_FILESX86,
-        CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86, CSIDL_APPDATA,
-        CSIDL_LOCAL_APPDATA,      CSIDL_COMMON_APPDATA,          CSIDL_PROFILE,
-        CSIDL_WINDOWS,            CSIDL_SYSTEM,                  CSIDL_MYMUSIC,
-        CSIDL_MYPICTURES,         CSIDL_MYVIDEO,                 CSIDL_FAVORITES,
-        CSIDL_TEMPLATES,          CSIDL_SENDTO,                  CSIDL_RECENT,
-        CSIDL_FONTS,              CSIDL_ADMINTOOLS,              CSIDL_COMMON_ADMINTOOLS,
+        CSIDL_DESKTOPDIRECTORY,
+        CSIDL_COMMON_DESKTOPDIRECTORY,
+        CSIDL_PERSONAL,
+        CSIDL_COMMON_DOCUMENTS,
+        CSIDL_PROGRAMS,
+        CSIDL_COMMON_PROGRAMS,
+        CSIDL_STARTMENU,
+        CSIDL_COMMON_STARTMENU,
+        CSIDL_STARTUP,
+        CSIDL_COMMON_STARTUP,
+        CSIDL_PROGRAM_FILES,
+        CSIDL_PROGRAM_FILESX86,
+        CSIDL_PROGRAM_FILES_COMMON,
+        CSIDL_PROGRAM_FILES_COMMONX86,
+        CSIDL_APPDATA,
+        CSIDL_LOCAL_APPDATA,
+        CSIDL_COMMON_APPDATA,
+        CSIDL_PROFILE,
+        CSIDL_WINDOWS,
+        CSIDL_SYSTEM,
+        CSIDL_MYMUSIC,
+        CSIDL_MYPICTURES,
+        CSIDL_MYVIDEO,
+        CSIDL_FAVORITES,
+        CSIDL_TEMPLATES,
+        CSIDL_SENDTO,
+        CSIDL_RECENT,
+        CSIDL_FONTS,
+        CSIDL_ADMINTOOLS,
+        CSIDL_COMMON_ADMINTOOLS,
     };
     std::vector<std::string> folders;
     char buffer[MAX_PATH];

@@ -29,16 +29,12 @@ FailureCause causeOf(DWORD code) {
     switch (code) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-        return FailureCause::InUse;
+    case ERROR_USER_MAPPED_FILE: return FailureCause::InUse;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return FailureCause::DiskFull;
+    case ERROR_HANDLE_DISK_FULL: return FailureCause::DiskFull;
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-        return FailureCause::NoRights;
-    default:
-        return FailureCause::Other;
+    case ERROR_WRITE_PROTECT: return FailureCause::NoRights;
+    default: return FailureCause::Other;
     }
 }
 
@@ -59,8 +55,8 @@ HKEY rootKey(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? HKE
 void writeWhole(const std::string& path, const void* data, size_t size) {
     ui::UniqueFile file;
     const DWORD opened = ui::RetryWhileInUse([&] {
-        file.reset(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr));
+        file.reset(
+            ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         return file ? DWORD(ERROR_SUCCESS) : ::GetLastError();
     });
     if (!file)
@@ -94,8 +90,8 @@ bool Win32SetupPlatform::isUserAdmin() {
     ui::UniqueLibrary shell32 = ui::LoadSystemLibrary("shell32.dll");
     if (!shell32) return false;
     using IsUserAnAdminFn = BOOL(WINAPI*)();
-    auto isUserAnAdmin = reinterpret_cast<IsUserAnAdminFn>(
-        reinterpret_cast<void*>(::GetProcAddress(shell32.get(), "IsUserAnAdmin")));
+    auto isUserAnAdmin =
+        reinterpret_cast<IsUserAnAdminFn>(reinterpret_cast<void*>(::GetProcAddress(shell32.get(), "IsUserAnAdmin")));
     return isUserAnAdmin && isUserAnAdmin();
 }
 
@@ -342,9 +338,7 @@ Answer Win32SetupPlatform::confirm(const std::string& text, const std::string& c
     return ::MessageBoxA(owner_, text.c_str(), caption.c_str(), MB_YESNO) == IDYES ? Answer::Yes : Answer::No;
 }
 
-void Win32SetupPlatform::inform(const std::string& text) {
-    ::MessageBoxA(owner_, text.c_str(), title_.c_str(), MB_OK);
-}
+void Win32SetupPlatform::inform(const std::string& text) { ::MessageBoxA(owner_, text.c_str(), title_.c_str(), MB_OK); }
 
 Answer Win32SetupPlatform::retryOrCancel(const std::string& text) {
     return ::MessageBoxA(owner_, text.c_str(), title_.c_str(), MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY

@@ -81,7 +81,8 @@ bool FakeRegistry::deleteTreeWithoutValues(RegistryRoot root, const std::string&
     if (valuesInTree(root, keyPath) > 0) return false;
     if (isReadOnly(root, keyPath)) throw std::runtime_error("access denied: " + keyPath);
     const std::string top = lower(keyPath);
-    std::erase_if(keys_, [&](const auto& entry) { return entry.first.first == root && isAtOrBelow(entry.first.second, top); });
+    std::erase_if(keys_,
+                  [&](const auto& entry) { return entry.first.first == root && isAtOrBelow(entry.first.second, top); });
     return true;
 }
 

@@ -31,7 +31,7 @@ public:
 
 private:
     struct Key {
-        std::string spelling;                                        // as first created
+        std::string spelling;                                                 // as first created
         std::map<std::string, std::pair<std::string, RegistryValue>> values;  // lower name -> (name, value)
     };
     using Id = std::pair<RegistryRoot, std::string>;  // root, lower-case path

@@ -47,8 +47,8 @@ class LoggedPaths : public ::testing::TestWithParam<Case> {};
 TEST_P(LoggedPaths, EveryLinePassesTheUninstallersCheckAndNamesWhatWasWritten) {
     const Case& c = GetParam();
     FakeSetupPlatform p;
-    p.drives = {{'C', setup::DriveFixed}, {'c', setup::DriveFixed}, {'D', setup::DriveFixed},
-                {'\\', setup::DriveRemote}};
+    p.drives = {
+        {'C', setup::DriveFixed}, {'c', setup::DriveFixed}, {'D', setup::DriveFixed}, {'\\', setup::DriveRemote}};
     p.specialFolders[setup::CsidlPrograms] = c.programs;
     p.dirs = {"C:", "D:", "C:\\Users", "C:\\Users\\u", "C:\\Users\\u\\Desktop", withoutTrailingBackslash(c.programs)};
     for (int i = 1; i <= 4; ++i) p.setPayload(i, "payload " + std::to_string(i));
@@ -76,9 +76,7 @@ TEST_P(LoggedPaths, EveryLinePassesTheUninstallersCheckAndNamesWhatWasWritten) {
         SCOPED_TRACE(lines[i]);
         const uninstall::LogEntry entry = uninstall::classifyEntry(lines[i]);
         switch (entry.kind) {
-        case uninstall::EntryKind::File:
-            EXPECT_TRUE(p.files.count(entry.path)) << "no file was written there";
-            break;
+        case uninstall::EntryKind::File: EXPECT_TRUE(p.files.count(entry.path)) << "no file was written there"; break;
         case uninstall::EntryKind::SetupFolder:
             EXPECT_TRUE(entry.path == folder || entry.path == menu);
             EXPECT_TRUE(p.dirs.count(withoutTrailingBackslash(entry.path))) << "no folder was made there";
@@ -88,12 +86,11 @@ TEST_P(LoggedPaths, EveryLinePassesTheUninstallersCheckAndNamesWhatWasWritten) {
             EXPECT_TRUE(entry.path == folder + "Data" || entry.path == folder + "OutputVideo" ||
                         entry.path == folder + "OutputPicture");
             break;
-        case uninstall::EntryKind::Invalid:
-            ADD_FAILURE() << "the uninstaller would skip this line";
+        case uninstall::EntryKind::Invalid: ADD_FAILURE() << "the uninstaller would skip this line";
         }
     }
-    for (const char* name : {"Karvelo.lnk", "Buy Karvelo on online.lnk", "Help.lnk", "Uninstall.lnk",
-                             "Karvelo on the web.lnk"})
+    for (const char* name :
+         {"Karvelo.lnk", "Buy Karvelo on online.lnk", "Help.lnk", "Uninstall.lnk", "Karvelo on the web.lnk"})
         EXPECT_TRUE(p.files.count(menu + name)) << name;
 
     // Nothing setup wrote or made is longer than the 8-bit functions take.
@@ -103,18 +100,16 @@ TEST_P(LoggedPaths, EveryLinePassesTheUninstallersCheckAndNamesWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     OddInputs, LoggedPaths,
-    ::testing::Values(Case{"C:/Apps//Halcyra Soft ", "C:\\Apps\\Halcyra Soft"},
-                      Case{"C:\\Apps\\\\Karvelo", "C:\\Apps\\Karvelo"},
-                      Case{"C:\\Apps\\Karvelo.", "C:\\Apps\\Karvelo"},
-                      Case{"c:\\apps\\..\\Apps\\x", "c:\\Apps\\x"},
-                      Case{"C:\\Apps\\.\\Karvelo\\", "C:\\Apps\\Karvelo"},
-                      Case{"D:\\", "D:\\"},
-                      Case{"//srv/pub/Apps", "\\\\srv\\pub\\Apps"},
-                      Case{"\\\\srv\\pub", "\\\\srv\\pub"},
-                      Case{"C:\\Programme\\Caf\xC3\xA9 Soft \\\xE6\x97\xA5\xE6\x9C\xAC", "C:\\Programme\\Caf\xC3\xA9 Soft\\\xE6\x97\xA5\xE6\x9C\xAC"},
-                      Case{atLimit + " ", atLimit},
-                      Case{"C:\\Apps", "C:\\Apps", "C:\\" + std::string(karvelo::MaxPath - 1 - 3 - 1 - 13 - 1 -
-                                                                            setup::startMenuGroupReserve(), 'p')}));
+    ::testing::Values(
+        Case{"C:/Apps//Halcyra Soft ", "C:\\Apps\\Halcyra Soft"}, Case{"C:\\Apps\\\\Karvelo", "C:\\Apps\\Karvelo"},
+        Case{"C:\\Apps\\Karvelo.", "C:\\Apps\\Karvelo"}, Case{"c:\\apps\\..\\Apps\\x", "c:\\Apps\\x"},
+        Case{"C:\\Apps\\.\\Karvelo\\", "C:\\Apps\\Karvelo"}, Case{"D:\\", "D:\\"},
+        Case{"//srv/pub/Apps", "\\\\srv\\pub\\Apps"}, Case{"\\\\srv\\pub", "\\\\srv\\pub"},
+        Case{"C:\\Programme\\Caf\xC3\xA9 Soft \\\xE6\x97\xA5\xE6\x9C\xAC",
+             "C:\\Programme\\Caf\xC3\xA9 Soft\\\xE6\x97\xA5\xE6\x9C\xAC"},
+        Case{atLimit + " ", atLimit},
+        Case{"C:\\Apps", "C:\\Apps",
+             "C:\\" + std::string(karvelo::MaxPath - 1 - 3 - 1 - 13 - 1 - setup::startMenuGroupReserve(), 'p')}));
 
 TEST(LoggedPaths, OneByteOverTheLimitIsRefused) {
     FakeSetupPlatform p;

@@ -209,7 +209,7 @@ TEST(IsCleanAbsolutePath, AcceptsOnlyAbsolutePathsAlreadyClean) {
 
 TEST(IsCleanAbsolutePath, EveryUsableTypedPathIsCleanOnceNormalized) {
     const char* typed[] = {"C:/Apps//Halcyra Soft ", "C:\\Apps\\\\Karvelo", "C:\\Apps\\Karvelo.",
-                           "c:\\apps\\..\\Apps\\x", "//srv/pub/x/", "D:\\caf\xC3\xA9\\ x"};
+                           "c:\\apps\\..\\Apps\\x",  "//srv/pub/x/",        "D:\\caf\xC3\xA9\\ x"};
     for (const char* t : typed) {
         const CleanPath r = cleanAbsoluteFolder(t, knownRoot, 0);
         ASSERT_TRUE(r.usable()) << t;
@@ -221,9 +221,10 @@ TEST(IsCleanAbsolutePath, EveryUsableTypedPathIsCleanOnceNormalized) {
 }
 
 TEST(IsDeviceName, ReservedNamesWithAndWithoutExtension) {
-    for (const char* name : {"CON", "con", "PRN", "AUX", "NUL", "COM0", "COM9", "LPT1", "lpt9", "NUL.txt",
-                             "CON.tar.gz", "AUX ", "NUL  .x", "LPT\xC2\xB3"})
+    for (const char* name : {"CON", "con", "PRN", "AUX", "NUL", "COM0", "COM9", "LPT1", "lpt9", "NUL.txt", "CON.tar.gz",
+                             "AUX ", "NUL  .x", "LPT\xC2\xB3"})
         EXPECT_TRUE(isDeviceName(name)) << name;
-    for (const char* name : {"", "CONS", "CO", "NULL", "COM", "COM10", "LPTA", "xCON", ".CON", "COM\xC2\xB4", "Karvelo"})
+    for (const char* name :
+         {"", "CONS", "CO", "NULL", "COM", "COM10", "LPTA", "xCON", ".CON", "COM\xC2\xB4", "Karvelo"})
         EXPECT_FALSE(isDeviceName(name)) << name;
 }

@@ -73,8 +73,8 @@ TEST(RegistryRestore, RecordBeforeWriteKeepsTheOldValueAndTheOutermostMissingKey
     EXPECT_EQ(replaced.oldValue, RegistryValue::text("OtherApp.Document"));
     EXPECT_EQ(replaced.createdKey, std::nullopt);
 
-    RestoreRecord fresh = recordBeforeWrite(reg, cr, "Locked_PDF_File\\shell\\open\\command", "",
-                                            RegistryValue::text("x"));
+    RestoreRecord fresh =
+        recordBeforeWrite(reg, cr, "Locked_PDF_File\\shell\\open\\command", "", RegistryValue::text("x"));
     EXPECT_EQ(fresh.oldValue, std::nullopt);
     EXPECT_EQ(fresh.createdKey, "Locked_PDF_File");
 
@@ -89,7 +89,8 @@ TEST(RegistryRestore, RecordBeforeWriteKeepsTheOldValueAndTheOutermostMissingKey
 TEST(RegistryRestore, RecordsAreStoredInWriteOrderAndReadBack) {
     FakeRegistry reg = someoneElsesMachine();
     RestoreRecord a{cu, policy, "NoDrives", RegistryValue::dword(0x03C00000), RegistryValue::dword(4), std::nullopt};
-    RestoreRecord b{cr, "Locked_PDF_File\\DefaultIcon", "", RegistryValue::text(folder + "Fileoperation.DLL,4"),
+    RestoreRecord b{cr,           "Locked_PDF_File\\DefaultIcon",
+                    "",           RegistryValue::text(folder + "Fileoperation.DLL,4"),
                     std::nullopt, "Locked_PDF_File"};
     EXPECT_EQ(appendRestoreRecord(reg, a), "000");
     EXPECT_EQ(appendRestoreRecord(reg, b), "001");
@@ -232,15 +233,24 @@ TEST(RegistryRestore, TamperedRecordsAreIgnored) {
         {"nothing wrong (control)", [](StoredRecord&) {}},
         {"root 2", [](StoredRecord& r) { r.root = RegistryValue::dword(2); }},
         {"root as text", [](StoredRecord& r) { r.root = RegistryValue::text("1"); }},
-        {"root of 8 bytes", [](StoredRecord& r) { r.root = RegistryValue{11, std::string(8, '\0')}; }},
+        {"root of 8 bytes",
+         [](StoredRecord& r) {
+             r.root = RegistryValue{11, std::string(8, '\0')};
+         }},
         {"no root", [](StoredRecord& r) { r.root.reset(); }},
         {"no key", [](StoredRecord& r) { r.key.reset(); }},
         {"no name", [](StoredRecord& r) { r.name.reset(); }},
         {"no new", [](StoredRecord& r) { r.newValue.reset(); }},
         {"key outside the table", [](StoredRecord& r) { r.key = RegistryValue::text("txtfile"); }},
         {"key with a trailing backslash", [](StoredRecord& r) { r.key = RegistryValue::text(".pdfl\\"); }},
-        {"key as binary", [](StoredRecord& r) { r.key = RegistryValue{3, ".pdfl"}; }},
-        {"key with a zero inside", [](StoredRecord& r) { r.key = RegistryValue{kRegSz, std::string(".pdfl\0x", 7)}; }},
+        {"key as binary",
+         [](StoredRecord& r) {
+             r.key = RegistryValue{3, ".pdfl"};
+         }},
+        {"key with a zero inside",
+         [](StoredRecord& r) {
+             r.key = RegistryValue{kRegSz, std::string(".pdfl\0x", 7)};
+         }},
         {"file type under HKCU", [](StoredRecord& r) { r.root = RegistryValue::dword(0); }},
         {"named value of a file type", [](StoredRecord& r) { r.name = RegistryValue::text("Content Type"); }},
         {"new value of the wrong type", [](StoredRecord& r) { r.newValue = RegistryValue::dword(1); }},
@@ -293,14 +303,15 @@ TEST(RegistryRestore, PolicyRecordsNameNoDrivesAndAKeyNoHigherThanPolicies) {
         {{cu, std::string(kRestoreKeyPath), "", RegistryValue::text("x"), std::nullopt, std::nullopt}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(isAcceptableRecord(c.record), c.accepted) << c.record.key << " " << c.record.name << " "
-                                                            << c.record.createdKey.value_or("-");
+        EXPECT_EQ(isAcceptableRecord(c.record), c.accepted)
+            << c.record.key << " " << c.record.name << " " << c.record.createdKey.value_or("-");
 }
 
 TEST(RegistryRestore, RestoreSkipsUnacceptableRecordsHandedToIt) {
     FakeRegistry reg;
     reg.writeValue(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Tool", RegistryValue::text("t.exe"));
-    RestoreRecord bad{cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Tool", RegistryValue::text("t.exe"),
+    RestoreRecord bad{cu,           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                      "Tool",       RegistryValue::text("t.exe"),
                       std::nullopt, "SOFTWARE"};
     EXPECT_EQ(restoreFromRecords(reg, {bad}), 0);
     EXPECT_EQ(reg.readValue(cu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Tool"),

@@ -31,7 +31,9 @@ const char* rootName(RegistryRoot root) { return root == RegistryRoot::CurrentUs
 }  // namespace
 
 namespace {
-std::string payloadKey(int index) { return upper("a" + std::to_string(index)) + "/" + upper(std::to_string(index) + "a"); }
+std::string payloadKey(int index) {
+    return upper("a" + std::to_string(index)) + "/" + upper(std::to_string(index) + "a");
+}
 }  // namespace
 
 void FakeSetupPlatform::setPayload(int index, std::string bytes) {
@@ -178,8 +180,8 @@ void FakeSetupPlatform::oleUninitialize() {
     calls.push_back("oleUninitialize");
     --oleDepth;
 }
-void FakeSetupPlatform::registryWriteString(RegistryRoot root, const std::string& keyPath,
-                                            const std::string& valueName, const std::string& text) {
+void FakeSetupPlatform::registryWriteString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                            const std::string& text) {
     calls.push_back(std::string("registryWriteString ") + rootName(root) + "\\" + keyPath + " [" + valueName + "]");
     if (failingValues.count(valueName) || failingKeys.count(keyPath))
         throw SetupError("Failed to set data for '" + valueName + "'");

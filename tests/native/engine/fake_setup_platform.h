@@ -24,18 +24,18 @@ public:
     // --- what the system looks like ---
     bool admin = true;
     std::string windows = "C:\\WINDOWS";
-    std::map<char, int> drives;                 // missing letters: type 1 (no root folder)
-    std::map<int, std::int64_t> freeBytes;      // missing drives: -1
+    std::map<char, int> drives;             // missing letters: type 1 (no root folder)
+    std::map<int, std::int64_t> freeBytes;  // missing drives: -1
     std::map<int, std::string> specialFolders{{CsidlPrograms, "C:\\Users\\u\\Start Menu\\Programs"},
                                               {CsidlPersonal, "C:\\Users\\u\\Documents"}};
     std::string desktop = "C:\\Users\\u\\Desktop";
-    std::set<std::string> dirs;                 // without trailing backslash
+    std::set<std::string> dirs;  // without trailing backslash
     std::map<std::string, std::string> files;
     std::map<std::string, std::string> payloads;  // key: upper-case name + "/" + type
     std::vector<ProgramsEntry> programsEntries;
     using ValueId = std::tuple<RegistryRoot, std::string, std::string>;  // root, key, value name
-    std::map<ValueId, RegistryValue> values;                      // the registry as it is now
-    std::set<std::pair<RegistryRoot, std::string>> keys;          // every key that exists
+    std::map<ValueId, RegistryValue> values;                             // the registry as it is now
+    std::set<std::pair<RegistryRoot, std::string>> keys;                 // every key that exists
     int productRunningAnswers = 0;  // productRunning() is true this many more times
 
     // --- faults to inject ---
@@ -53,7 +53,7 @@ public:
     std::vector<RegistryWrite> registry;
     std::vector<std::string> informs;
     std::vector<Answer> retryAnswers;  // answers of retryOrCancel, in turn; Cancel when used up
-    std::function<void()> onPump;   // runs inside pumpEvents, as a click would
+    std::function<void()> onPump;      // runs inside pumpEvents, as a click would
     int oleDepth = 0;
 
     // Sets payload index (from 1) and the checksums beside it.
@@ -111,7 +111,6 @@ private:
     bool writable(const std::string& folder) const;
     // Throws the fault injected for path, if any.
     void checkWrite(const std::string& path) const;
-
 };
 
 class FakeWizard : public InstallWizard {

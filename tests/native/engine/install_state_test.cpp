@@ -30,22 +30,49 @@ struct DriveScanCase {
 
 TEST(InstallState, ProposeDestinationScansDrives) {
     const DriveScanCase cases[] = {
-        {"CD-ROM on D: stops the scan before fixed E:", "C:\\WINDOWS",
-         {{'A', DriveRemovable}, {'C', DriveFixed}, {'D', DriveCdRom}, {'E', DriveFixed}}, false,
-         "C:\\Halcyra Soft", 'D'},
+        {"CD-ROM on D: stops the scan before fixed E:",
+         "C:\\WINDOWS",
+         {{'A', DriveRemovable}, {'C', DriveFixed}, {'D', DriveCdRom}, {'E', DriveFixed}},
+         false,
+         "C:\\Halcyra Soft",
+         'D'},
         {"fixed D: is offered", "C:\\WINDOWS", {{'C', DriveFixed}, {'D', DriveFixed}}, false, "D:\\Halcyra Soft", 'D'},
-        {"administrator keeps the default", "C:\\WINDOWS", {{'C', DriveFixed}, {'D', DriveFixed}}, true,
-         "C:\\Program Files\\Halcyra Soft", 'D'},
-        {"only removable A: and system C: scans to Z", "C:\\WINDOWS", {{'A', DriveRemovable}, {'C', DriveFixed}},
-         false, "C:\\Halcyra Soft", 'Z'},
-        {"lower-case windows folder names the system drive", "d:\\windows", {{'C', DriveFixed}, {'D', DriveFixed}},
-         false, "C:\\Halcyra Soft", 'C'},
-        {"remote drive stops the scan", "C:\\WINDOWS", {{'C', DriveFixed}, {'F', DriveRemote}, {'G', DriveFixed}},
-         false, "C:\\Halcyra Soft", 'F'},
-        {"RAM disk stops the scan", "C:\\WINDOWS", {{'C', DriveFixed}, {'E', DriveRamDisk}, {'G', DriveFixed}}, false,
-         "C:\\Halcyra Soft", 'E'},
-        {"unknown type goes on", "C:\\WINDOWS", {{'C', DriveFixed}, {'E', DriveUnknown}, {'G', DriveFixed}}, false,
-         "G:\\Halcyra Soft", 'G'},
+        {"administrator keeps the default",
+         "C:\\WINDOWS",
+         {{'C', DriveFixed}, {'D', DriveFixed}},
+         true,
+         "C:\\Program Files\\Halcyra Soft",
+         'D'},
+        {"only removable A: and system C: scans to Z",
+         "C:\\WINDOWS",
+         {{'A', DriveRemovable}, {'C', DriveFixed}},
+         false,
+         "C:\\Halcyra Soft",
+         'Z'},
+        {"lower-case windows folder names the system drive",
+         "d:\\windows",
+         {{'C', DriveFixed}, {'D', DriveFixed}},
+         false,
+         "C:\\Halcyra Soft",
+         'C'},
+        {"remote drive stops the scan",
+         "C:\\WINDOWS",
+         {{'C', DriveFixed}, {'F', DriveRemote}, {'G', DriveFixed}},
+         false,
+         "C:\\Halcyra Soft",
+         'F'},
+        {"RAM disk stops the scan",
+         "C:\\WINDOWS",
+         {{'C', DriveFixed}, {'E', DriveRamDisk}, {'G', DriveFixed}},
+         false,
+         "C:\\Halcyra Soft",
+         'E'},
+        {"unknown type goes on",
+         "C:\\WINDOWS",
+         {{'C', DriveFixed}, {'E', DriveUnknown}, {'G', DriveFixed}},
+         false,
+         "G:\\Halcyra Soft",
+         'G'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,11 +114,11 @@ TEST(InstallState, FreeSpaceText) {
         {"D:\\", 21475360768, "Space available: 20480.50 MB", 4},
         {"Z:\\a", 1572864 + 5000, "Space available: 1.50 MB", 26},
         {"E:\\a", 1, "Space available: 0.00 MB", 5},
-        {"E:\\a", 5242, "Space available: 0.00 MB", 5},   // just under half a hundredth
+        {"E:\\a", 5242, "Space available: 0.00 MB", 5},  // just under half a hundredth
         {"E:\\a", 5243, "Space available: 0.01 MB", 5},
-        {"E:\\a", 131072, "Space available: 0.12 MB", 5},  // 0.125: a tie goes to the even hundredth
-        {"E:\\a", 393216, "Space available: 0.38 MB", 5},  // 0.375
-        {"E:\\a", 1047552, "Space available: 1.00 MB", 5}, // 0.999: the carry reaches the units
+        {"E:\\a", 131072, "Space available: 0.12 MB", 5},   // 0.125: a tie goes to the even hundredth
+        {"E:\\a", 393216, "Space available: 0.38 MB", 5},   // 0.375
+        {"E:\\a", 1047552, "Space available: 1.00 MB", 5},  // 0.999: the carry reaches the units
         {"C:\\a", 0, "", 3},
         {"C:\\a", -1, "", 3},
         {"B:\\", 1048576, "", 0},

@@ -91,8 +91,8 @@ TEST_F(Extraction, WritesEveryPayloadInOrderWithProgressPumpAndPause) {
         EXPECT_EQ(p.files.at(folder + productManifest()[i - 1]),
                   "bytes of payload " + std::to_string(i) + std::string(1, '\0'));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Karvelo Uninstall", folder + "Help.CHM", folder + "Karvelo.exe",
-                                                      folder + "unin00000.exe", folder + "Fileoperation.DLL",
-                                                      folder + "Uninstall.txt"}));
+                                                     folder + "unin00000.exe", folder + "Fileoperation.DLL",
+                                                     folder + "Uninstall.txt"}));
     EXPECT_EQ(state.currentFile, folder + "Fileoperation.DLL");
 
     std::vector<std::string> expectedCalls, expectedEvents;
@@ -135,7 +135,7 @@ TEST_F(Extraction, FailureAtEntryKKeepsEarlierEntriesAndLogsNothingAfter) {
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->path(), c.missingResource ? "" : failingPath);
         EXPECT_EQ(failure->what(), c.missingResource ? "Resource a" + std::to_string(c.failing) + " not found"
-                                             : "Cannot create file \"" + failingPath + "\". Access denied");
+                                                     : "Cannot create file \"" + failingPath + "\". Access denied");
 
         std::vector<std::string> expectedLog{"Karvelo Uninstall"};
         for (int i = 1; i < c.failing; ++i) expectedLog.push_back(folder + productManifest()[i - 1]);

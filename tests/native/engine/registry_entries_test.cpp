@@ -64,8 +64,8 @@ TEST(RegistryEntries, AdministratorWritesPolicyAndThirteenFileTypesInOrder) {
     for (const Row& r : rows) {
         const std::string type = r.type;
         expected.push_back(cr(r.ext, type));
-        expected.push_back(cr(type + "\\shell\\open\\command",
-                              "\"C:\\Program Files\\Halcyra Soft\\Karvelo\\Karvelo.exe\" \"%1\""));
+        expected.push_back(
+            cr(type + "\\shell\\open\\command", "\"C:\\Program Files\\Halcyra Soft\\Karvelo\\Karvelo.exe\" \"%1\""));
         expected.push_back(cr(type, r.description));
         expected.push_back(cr(type + "\\DefaultIcon", folder + "Fileoperation.DLL," + std::to_string(r.icon)));
     }

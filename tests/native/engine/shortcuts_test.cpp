@@ -66,8 +66,8 @@ TEST_F(Shortcuts, DesktopShortcutSavesWithoutExtensionThenRenames) {
                            "desktopFolder", "saveShellLink C:\\Users\\u\\Desktop\\Karvelo",
                            "deleteFile C:\\Users\\u\\Desktop\\Karvelo.lnk",
                            "renameFile C:\\Users\\u\\Desktop\\Karvelo > C:\\Users\\u\\Desktop\\Karvelo.lnk"}));
-    EXPECT_EQ(p.links.at(0), (SavedLink{"C:\\Users\\u\\Desktop\\Karvelo", folder + "Karvelo.exe", "", folder, "",
-                                        false, true}));
+    EXPECT_EQ(p.links.at(0),
+              (SavedLink{"C:\\Users\\u\\Desktop\\Karvelo", folder + "Karvelo.exe", "", folder, "", false, true}));
     EXPECT_EQ(p.files.at("C:\\Users\\u\\Desktop\\Karvelo.lnk"), "link to " + folder + "Karvelo.exe");
     EXPECT_EQ(p.files.count("C:\\Users\\u\\Desktop\\Karvelo"), 0u);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"C:\\Users\\u\\Desktop\\Karvelo.lnk"});
@@ -182,7 +182,8 @@ TEST_F(Shortcuts, StartMenuStepFailures) {
         UninstallLog l;
         EXPECT_NO_THROW(createStartMenuShortcuts(noPrograms, state, l));
         EXPECT_EQ(noPrograms.informs, std::vector<std::string>{"Error! Can not create Start Menu Folder!"});
-        EXPECT_TRUE(noPrograms.callsStartingWith("forceDirectories").empty()) << "nothing relative to the current folder";
+        EXPECT_TRUE(noPrograms.callsStartingWith("forceDirectories").empty())
+            << "nothing relative to the current folder";
         EXPECT_EQ(l.lines(), markers);
     }
     {

@@ -91,10 +91,10 @@ TEST(CommandLine, AnErrorKeepsWhatWasUnderstoodAndTheQuieterMode) {
 }
 
 TEST(CommandLine, HelpNamesEverySwitchAndExitCode) {
-    for (const char* s : {"/SILENT", "/VERYSILENT", "/DIR=", "/GROUP=", "/NOICONS", "/TASKS=desktopicon", "/TASKS=",
-                          "/LOG=", "/NOLAUNCH", "/?", "/HELP", "0 installed", "1 bad command line", "2 cancelled",
-                          "3 setup file damaged", "4 destination cannot be used", "5 install failed",
-                          "6 Karvelo is running"})
+    for (const char* s :
+         {"/SILENT", "/VERYSILENT", "/DIR=", "/GROUP=", "/NOICONS", "/TASKS=desktopicon",
+          "/TASKS=", "/LOG=", "/NOLAUNCH", "/?", "/HELP", "0 installed", "1 bad command line", "2 cancelled",
+          "3 setup file damaged", "4 destination cannot be used", "5 install failed", "6 Karvelo is running"})
         EXPECT_NE(std::string(CommandLineHelp).find(s), std::string::npos) << s;
 }
 

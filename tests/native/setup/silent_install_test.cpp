@@ -16,8 +16,14 @@ const std::string menu = "C:\\Users\\u\\Start Menu\\Programs\\";
 
 void prepare(FakeSetupPlatform& p, bool admin) {
     p.admin = admin;
-    p.dirs = {"C:", "C:\\Program Files", "C:\\Users", "C:\\Users\\u", "C:\\Users\\u\\Desktop", documents,
-              "C:\\Users\\u\\Start Menu", "C:\\Users\\u\\Start Menu\\Programs"};
+    p.dirs = {"C:",
+              "C:\\Program Files",
+              "C:\\Users",
+              "C:\\Users\\u",
+              "C:\\Users\\u\\Desktop",
+              documents,
+              "C:\\Users\\u\\Start Menu",
+              "C:\\Users\\u\\Start Menu\\Programs"};
     p.drives = {{'C', 3}, {'D', 3}};
     for (int i = 1; i <= 4; ++i) p.setPayload(i, "payload " + std::to_string(i));
 }
@@ -73,7 +79,8 @@ TEST(SilentInstall, MakesExactlyTheDecisionsOfAWizardAcceptingEveryDefault) {
         EXPECT_TRUE(quiet.informs.empty());
         const std::string folder = admin ? "C:\\Program Files\\Halcyra Soft\\Karvelo\\" : "D:\\Halcyra Soft\\Karvelo\\";
         EXPECT_TRUE(quiet.files.count(folder + "Uninstall.txt")) << folder;
-        EXPECT_EQ(quiet.callsStartingWith("shellOpen"), (std::vector<std::string>{"shellOpen " + folder + "Karvelo.exe"}));
+        EXPECT_EQ(quiet.callsStartingWith("shellOpen"),
+                  (std::vector<std::string>{"shellOpen " + folder + "Karvelo.exe"}));
         EXPECT_TRUE(logHas(log, "Destination: " + folder.substr(0, folder.size() - 9)));
         EXPECT_TRUE(logHas(log, "File written: " + folder + "Karvelo.exe (9 bytes)"));
         EXPECT_TRUE(logHas(log, "Shortcut written: " + menu + "Karvelo\\Karvelo.lnk"));

@@ -12,9 +12,7 @@ using namespace shellpicker::core;
 
 namespace {
 
-std::vector<Byte> u32(std::uint32_t v) {
-    return {Byte(v), Byte(v >> 8), Byte(v >> 16), Byte(v >> 24)};
-}
+std::vector<Byte> u32(std::uint32_t v) { return {Byte(v), Byte(v >> 8), Byte(v >> 16), Byte(v >> 24)}; }
 
 std::vector<Byte> cat(std::initializer_list<std::vector<Byte>> parts) {
     std::vector<Byte> out;

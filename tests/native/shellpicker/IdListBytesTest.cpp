@@ -6,7 +6,11 @@ using namespace shellpicker::core;
 using namespace shellpicker::test;
 
 TEST(IdListBytes, SizeAndCountOfNoListEmptyAndChains) {
-    struct Case { std::vector<Byte> bytes; bool none; std::size_t size, count; };
+    struct Case {
+        std::vector<Byte> bytes;
+        bool none;
+        std::size_t size, count;
+    };
     const Case cases[] = {
         {{}, true, 0, 0},
         {makeList({}), false, 2, 0},
@@ -72,7 +76,12 @@ TEST(IdListArray, ItemCases) {
     CountingAllocator a;
     auto three = makeList({"a", "bb", "ccc"});
     auto empty = makeList({});
-    struct Case { const Byte* list; int i; bool none; std::vector<Byte> want; };
+    struct Case {
+        const Byte* list;
+        int i;
+        bool none;
+        std::vector<Byte> want;
+    };
     const Case cases[] = {
         {three.data(), 0, false, makeList({"a"})},
         {three.data(), 2, false, makeList({"ccc"})},
@@ -97,7 +106,12 @@ TEST(IdListArray, HeadCasesAndOneResultAtATime) {
     CountingAllocator a;
     auto three = makeList({"a", "bb", "ccc"});
     auto one = makeList({"a"});
-    struct Case { const Byte* list; int k; bool none; std::vector<Byte> want; };
+    struct Case {
+        const Byte* list;
+        int k;
+        bool none;
+        std::vector<Byte> want;
+    };
     const Case cases[] = {
         {three.data(), 0, false, three},
         {three.data(), 1, false, makeList({"a", "bb"})},

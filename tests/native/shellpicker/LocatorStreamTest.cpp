@@ -45,12 +45,12 @@ TEST(LocatorStream, ReadingRules) {
 
 TEST(LocatorStream, TruncatedOrMalformedDataThrows) {
     const std::vector<std::vector<Byte>> bad{
-        {},                                  // no kind byte
-        {1},                                 // special folder byte missing
-        {0, 4, 0},                           // size cut
-        {0, 6, 0, 0, 0, 4, 0, 'a'},          // fewer bytes than the size says
-        {0, 4, 0, 0, 0, 9, 0, 0, 0},         // item runs past the list
-        {0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0},   // huge size
+        {},                                 // no kind byte
+        {1},                                // special folder byte missing
+        {0, 4, 0},                          // size cut
+        {0, 6, 0, 0, 0, 4, 0, 'a'},         // fewer bytes than the size says
+        {0, 4, 0, 0, 0, 9, 0, 0, 0},        // item runs past the list
+        {0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0},  // huge size
     };
     for (const auto& b : bad) EXPECT_THROW(readLocatorStream(b.data(), b.size()), karvelo::Error);
 }

@@ -52,7 +52,12 @@ TEST(PidlList, SortingOnTheChangeToTrueAndSortedInsert) {
 
 TEST(PidlList, DuplicateModes) {
     auto a = makeList({"a"}), b = makeList({"b"}), b2 = makeList({"b"});
-    struct Case { Duplicates mode; int wantIndex; int wantCount; bool throws; };
+    struct Case {
+        Duplicates mode;
+        int wantIndex;
+        int wantCount;
+        bool throws;
+    };
     const Case cases[] = {
         {Duplicates::Ignore, 1, 2, false},
         {Duplicates::Accept, 1, 3, false},

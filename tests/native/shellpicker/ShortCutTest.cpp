@@ -5,7 +5,10 @@
 using namespace shellpicker::core;
 
 TEST(ShortCut, ParsesKeyNamesAndModifiersInAnyOrder) {
-    struct Case { const char* text; ShortCut want; };
+    struct Case {
+        const char* text;
+        ShortCut want;
+    };
     const Case cases[] = {
         {"Ctrl+A", scCtrl | 'A'},
         {"Del", 46},
@@ -19,7 +22,7 @@ TEST(ShortCut, ParsesKeyNamesAndModifiersInAnyOrder) {
         {"BkSp", 8},
         {"PgDn", 34},
         {"#300", 300},
-        {"5", '5'},          // the main-keyboard digit wins over the keypad's
+        {"5", '5'},  // the main-keyboard digit wins over the keypad's
         {"Ctrl+0", scCtrl | '0'},
         {"", 0},
         {"Ctrl+", 0},
@@ -31,14 +34,14 @@ TEST(ShortCut, ParsesKeyNamesAndModifiersInAnyOrder) {
 }
 
 TEST(ShortCut, NamesKeysWithModifiersInFixedOrder) {
-    struct Case { ShortCut sc; const char* want; };
+    struct Case {
+        ShortCut sc;
+        const char* want;
+    };
     const Case cases[] = {
-        {46, "Del"},
-        {scAlt | scCtrl | scShift | 'Q', "Shift+Ctrl+Alt+Q"},
-        {96, "0"},
-        {112, "F1"},
-        {13, "Enter"},
-        {200, "#200"},
+        {46, "Del"},   {scAlt | scCtrl | scShift | 'Q', "Shift+Ctrl+Alt+Q"},
+        {96, "0"},     {112, "F1"},
+        {13, "Enter"}, {200, "#200"},
         {39, "Right"},
     };
     for (const auto& c : cases) EXPECT_EQ(ShortCutToText(c.sc), c.want);

@@ -46,7 +46,8 @@ struct Layout {
     Layout() {
         Bytes system{3, 0, 0, 0};  // version
         auto entry = [&](std::uint16_t code, Bytes data) {
-            system.insert(system.end(), {static_cast<std::uint8_t>(code), 0, static_cast<std::uint8_t>(data.size()), 0});
+            system.insert(system.end(),
+                          {static_cast<std::uint8_t>(code), 0, static_cast<std::uint8_t>(data.size()), 0});
             if (code == 10) systemTime = kContent + kSystemAt + system.size();
             system.insert(system.end(), data.begin(), data.end());
         };
@@ -96,9 +97,9 @@ struct Layout {
 
 TEST(ChmTime, MillisecondOfDayOfAUnixTime) {
     EXPECT_EQ(millisecondOfDay(0), 0u);
-    EXPECT_EQ(millisecondOfDay(1767225600), 0u);                     // 2026-01-01 00:00:00 UTC
-    EXPECT_EQ(millisecondOfDay(1767225600 + 6911), 6911000u);        // 01:55:11
-    EXPECT_EQ(millisecondOfDay(1767225600 + 86399), 86399000u);      // the day's last second
+    EXPECT_EQ(millisecondOfDay(1767225600), 0u);                 // 2026-01-01 00:00:00 UTC
+    EXPECT_EQ(millisecondOfDay(1767225600 + 6911), 6911000u);    // 01:55:11
+    EXPECT_EQ(millisecondOfDay(1767225600 + 86399), 86399000u);  // the day's last second
 }
 
 TEST(ChmTime, SetsTheHeaderAndTheSystemTimeAndNothingElse) {
@@ -137,16 +138,36 @@ TEST(ChmTime, RefusesFilesNotLaidOutAsExpectedAndLeavesThemAlone) {
         {"no directory", [](Layout& l) { l.file[kDir] = 'X'; }, "no directory"},
         {"chunks beyond the directory", [](Layout& l) { put32(l.file, kDir + 0x2C, 3); }, "does not fit"},
         {"huge chunk count", [](Layout& l) { put32(l.file, kDir + 0x2C, 0xFFFFFFFF); }, "does not fit"},
-        {"free space larger than the chunk",
-         [](Layout& l) { put32(l.file, kDir + kDirHeader + kChunk + 4, kChunk); }, "damaged"},
-        {"no #SYSTEM", [](Layout& l) { l.listing(1, {{"/#SYSTEX", 0, kSystemAt, 8}}); }, "no /#SYSTEM"},
-        {"name runs past its chunk", [](Layout& l) { l.listing(1, {{"/#SYSTEM", 0, kSystemAt, 8}});
-             put32(l.file, kDir + kDirHeader + kChunk + 4, kChunk - 0x14 - 3); }, "runs past its chunk"},
-        {"number never ends", [](Layout& l) { l.listing(1, {});
+        {"free space larger than the chunk", [](Layout& l) { put32(l.file, kDir + kDirHeader + kChunk + 4, kChunk); },
+         "damaged"},
+        {"no #SYSTEM",
+         [](Layout& l) {
+             l.listing(1, {{"/#SYSTEX", 0, kSystemAt, 8}});
+         },
+         "no /#SYSTEM"},
+        {"name runs past its chunk",
+         [](Layout& l) {
+             l.listing(1, {{"/#SYSTEM", 0, kSystemAt, 8}});
+             put32(l.file, kDir + kDirHeader + kChunk + 4, kChunk - 0x14 - 3);
+         },
+         "runs past its chunk"},
+        {"number never ends",
+         [](Layout& l) {
+             l.listing(1, {});
              std::fill_n(l.file.begin() + kDir + kDirHeader + kChunk + 0x14, 12, 0x81);
-             put32(l.file, kDir + kDirHeader + kChunk + 4, kChunk - 0x14 - 12); }, "bad number"},
-        {"compressed #SYSTEM", [](Layout& l) { l.listing(1, {{"/#SYSTEM", 1, kSystemAt, 20}}); }, "compressed"},
-        {"#SYSTEM past the end", [](Layout& l) { l.listing(1, {{"/#SYSTEM", 0, kSystemAt, 4000}}); }, "cut short"},
+             put32(l.file, kDir + kDirHeader + kChunk + 4, kChunk - 0x14 - 12);
+         },
+         "bad number"},
+        {"compressed #SYSTEM",
+         [](Layout& l) {
+             l.listing(1, {{"/#SYSTEM", 1, kSystemAt, 20}});
+         },
+         "compressed"},
+        {"#SYSTEM past the end",
+         [](Layout& l) {
+             l.listing(1, {{"/#SYSTEM", 0, kSystemAt, 4000}});
+         },
+         "cut short"},
         {"content offset wraps", [](Layout& l) { put64(l.file, 0x58, ~0ull - 4); }, "outside the file"},
         {"entry past #SYSTEM's end", [](Layout& l) { l.file[kContent + kSystemAt + 6] = 200; }, "runs past its end"},
         {"no time entry", [](Layout& l) { l.file[l.systemTime - 4] = 11; }, "has no time"},

@@ -44,9 +44,9 @@ TEST(ResWriter, PayloadEntriesAreNamedAndAlignedAsTheLoaderExpects) {
         EXPECT_EQ(utf16At(res, at + 8), n + "A");
         EXPECT_EQ(utf16At(res, at + 8 + (n.size() + 2) * 2), "A" + n);
         const size_t fields = at + headerSize - 16;
-        EXPECT_EQ(u32(res, fields), 0u);           // DataVersion
-        EXPECT_EQ(u16(res, fields + 4), 0x0030);   // MOVEABLE | PURE
-        EXPECT_EQ(u16(res, fields + 6), 0);        // neutral language
+        EXPECT_EQ(u32(res, fields), 0u);          // DataVersion
+        EXPECT_EQ(u16(res, fields + 4), 0x0030);  // MOVEABLE | PURE
+        EXPECT_EQ(u16(res, fields + 6), 0);       // neutral language
         const size_t data = at + headerSize;
         EXPECT_EQ(std::vector<std::uint8_t>(res.begin() + data, res.begin() + data + dataSize), files[i]);
         at = (data + dataSize + 3) & ~size_t{3};

@@ -27,8 +27,8 @@ std::string randomBytes(std::mt19937& rng, std::size_t n) {
 // Lines that look half like log entries: real paths, markers in odd places, dots,
 // wildcards, relative paths, control characters.
 std::string randomLines(std::mt19937& rng, std::size_t count) {
-    const char* parts[] = {"C:", "D:", "\\", "\\\\", "..", ".", "Karvelo", "Program Files", "<DIR>",
-                           "<SDIR>", "*", "?", "/", ":", " ", "\t", "Data", "x.exe", "\x01", "\xE9"};
+    const char* parts[] = {"C:", "D:", "\\", "\\\\", "..", ".",  "Karvelo", "Program Files", "<DIR>", "<SDIR>",
+                           "*",  "?",  "/",  ":",    " ",  "\t", "Data",    "x.exe",         "\x01",  "\xE9"};
     std::string text = kTitle;
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t n = rng() % 8;
@@ -53,8 +53,7 @@ public:
     bool operator()(const std::string& path) const {
         if (exact_.count(path)) return true;
         for (const auto& folder : setupFolders_)
-            if (folder.size() > path.size() && folder.compare(0, path.size(), path) == 0 &&
-                folder[path.size()] == '\\')
+            if (folder.size() > path.size() && folder.compare(0, path.size(), path) == 0 && folder[path.size()] == '\\')
                 return true;
         return false;
     }
@@ -86,8 +85,9 @@ TEST(BadLog, IsRejectedOrHandledEntryByEntryTouchingOnlyWhatItNames) {
         {"100,000 blank lines", [] { return kTitle + std::string(100000, '\n'); }, true, true},
         {"relative and dotted",
          [] {
-             return kTitle + "Karvelo.exe\r\n<SDIR>..\\..\\\r\n<DIR>Data\r\n<SDIR>C:\\Users\\me\\Desktop\\..\\\r\n"
-                             "C:\\Windows\\*.*\r\n<SDIR>\\\r\n<SDIR>C:\\\r\n\\\\?\\C:\\Windows\\win.ini\r\n";
+             return kTitle +
+                    "Karvelo.exe\r\n<SDIR>..\\..\\\r\n<DIR>Data\r\n<SDIR>C:\\Users\\me\\Desktop\\..\\\r\n"
+                    "C:\\Windows\\*.*\r\n<SDIR>\\\r\n<SDIR>C:\\\r\n\\\\?\\C:\\Windows\\win.ini\r\n";
          },
          true, true},
     };
@@ -116,7 +116,8 @@ TEST(BadLog, IsRejectedOrHandledEntryByEntryTouchingOnlyWhatItNames) {
         // Any line that names something and was refused keeps the run from claiming success.
         bool refusedSome = false;
         for (std::size_t i = 1; i < u.lines().size(); ++i)
-            refusedSome = refusedSome || (!u.lines()[i].empty() && classifyEntry(u.lines()[i]).kind == EntryKind::Invalid);
+            refusedSome =
+                refusedSome || (!u.lines()[i].empty() && classifyEntry(u.lines()[i]).kind == EntryKind::Invalid);
         if (refusedSome) {
             EXPECT_EQ(u.outcome(), UninstallOutcome::Leftovers);
             EXPECT_TRUE(p.callsStartingWith("deleteRegistryTree").empty());

@@ -26,8 +26,7 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }  // namespace
 
 void FakeUninstallPlatform::addFolder(const std::string& path) {
-    for (std::string f = withoutTrailingBackslash(path); f.size() > 2; f = parentOf(f))
-        folders.insert(f);
+    for (std::string f = withoutTrailingBackslash(path); f.size() > 2; f = parentOf(f)) folders.insert(f);
 }
 
 void FakeUninstallPlatform::addFile(const std::string& path, FakeFile file) {
@@ -51,9 +50,8 @@ std::vector<std::string> FakeUninstallPlatform::callsStartingWith(const std::str
 std::vector<std::string> FakeUninstallPlatform::changes() const {
     std::vector<std::string> out;
     for (const auto& c : calls)
-        if (startsWith(c, "emptyFile ") || startsWith(c, "deleteFile ") ||
-            startsWith(c, "removeFolder ") || startsWith(c, "deleteRegistryTree ") ||
-            c == "handOverOwnRemoval")
+        if (startsWith(c, "emptyFile ") || startsWith(c, "deleteFile ") || startsWith(c, "removeFolder ") ||
+            startsWith(c, "deleteRegistryTree ") || c == "handOverOwnRemoval")
             out.push_back(c);
     return out;
 }
@@ -139,15 +137,11 @@ bool FakeUninstallPlatform::isProtectedFolder(const std::string& path) {
 void FakeUninstallPlatform::pause(unsigned ms) { calls.push_back("pause " + std::to_string(ms)); }
 void FakeUninstallPlatform::pumpEvents() { calls.push_back("pumpEvents"); }
 
-void FakeUninstallPlatform::showCurrentFile(const std::string& path) {
-    calls.push_back("showCurrentFile " + path);
-}
+void FakeUninstallPlatform::showCurrentFile(const std::string& path) { calls.push_back("showCurrentFile " + path); }
 void FakeUninstallPlatform::setProgressRange(int min, int max) {
     calls.push_back("setProgressRange " + std::to_string(min) + " " + std::to_string(max));
 }
-void FakeUninstallPlatform::setProgress(int position) {
-    calls.push_back("setProgress " + std::to_string(position));
-}
+void FakeUninstallPlatform::setProgress(int position) { calls.push_back("setProgress " + std::to_string(position)); }
 void FakeUninstallPlatform::bringToFront() { calls.push_back("bringToFront"); }
 void FakeUninstallPlatform::closeWindow() { calls.push_back("closeWindow"); }
 

@@ -26,11 +26,11 @@ public:
     std::string programs = "C:\\Users\\me\\Start Menu\\Programs";
     std::vector<std::string> desktops = {"C:\\Users\\me\\Desktop"};
     karvelo::testing::FakeRegistry restoreRegistry;  // the values restore records name
-    bool helperStarts = true;  // whether the helper that removes the program can run
-    std::map<std::string, FakeFile> files;  // full path -> file
-    std::set<std::string> folders;          // full paths without trailing backslash
-    std::set<std::string> registryKeys;     // "HKCU\<path>"
-    std::set<std::string> protectedFolders; // as isProtectedFolder compares them
+    bool helperStarts = true;                        // whether the helper that removes the program can run
+    std::map<std::string, FakeFile> files;           // full path -> file
+    std::set<std::string> folders;                   // full paths without trailing backslash
+    std::set<std::string> registryKeys;              // "HKCU\<path>"
+    std::set<std::string> protectedFolders;          // as isProtectedFolder compares them
     bool mutexExists = false;
     bool unreadableLog = false;
     Answer answer = Answer::Yes;

@@ -12,9 +12,9 @@
 #include <vector>
 
 using namespace uninstall;
+using ::testing::ElementsAre;
 using uninstall::testing::FakeFile;
 using uninstall::testing::FakeUninstallPlatform;
-using ::testing::ElementsAre;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -53,8 +53,8 @@ TEST(HonestRun, AFullRemovalEndsWithTheUsualTextAndNoEntry) {
     RunUninstall run;
     run.p.addFile(kInstall + "Karvelo.exe");
     run.p.addFile(kInstall + "unin00000.exe");
-    run.p.writeLog({"Karvelo Uninstall", kInstall + "Karvelo.exe", kInstall + "unin00000.exe", kInstall + "Uninstall.txt",
-                    "<SDIR>" + kInstall});
+    run.p.writeLog({"Karvelo Uninstall", kInstall + "Karvelo.exe", kInstall + "unin00000.exe",
+                    kInstall + "Uninstall.txt", "<SDIR>" + kInstall});
     run();
     EXPECT_EQ(run.outcome, UninstallOutcome::Removed);
     EXPECT_TRUE(run.remaining.empty());
@@ -132,9 +132,9 @@ TEST(HonestRun, LinesOutsideSetupsFoldersAreNeverActedOnAndCountAsRemaining) {
     EXPECT_TRUE(run.p.callsStartingWith("removeFolder D:").empty());
     EXPECT_TRUE(run.p.callsStartingWith("removeFolder " + run.p.programs).empty());
     EXPECT_EQ(run.outcome, UninstallOutcome::Leftovers);
-    EXPECT_THAT(run.remaining, ElementsAre(thesis, otherLink, startText, "<DIR>D:\\Elsewhere", "<SDIR>D:\\Elsewhere\\",
-                                           "<SDIR>" + run.p.programs + "\\", "<DIR>" + run.p.programs + "\\Karvelo",
-                                           "not a path"));
+    EXPECT_THAT(run.remaining,
+                ElementsAre(thesis, otherLink, startText, "<DIR>D:\\Elsewhere", "<SDIR>D:\\Elsewhere\\",
+                            "<SDIR>" + run.p.programs + "\\", "<DIR>" + run.p.programs + "\\Karvelo", "not a path"));
     EXPECT_TRUE(run.entryKept());
 }
 
@@ -166,9 +166,10 @@ TEST(HonestRun, RegistryIsGivenBackBeforeTheFilesEvenWhenSomethingRemains) {
     const auto cr = karvelo::RegistryRoot::ClassesRoot;
     // Setup replaced another program's .pdfl and made Locked_PDF_File.
     reg.writeValue(cr, ".pdfl", "", karvelo::RegistryValue::text("OtherApp.Document"));
-    for (auto [key, data] : {std::pair<std::string, std::string>{".pdfl", "Locked_PDF_File"},
-                             {"Locked_PDF_File", "Locked PDF File"}}) {
-        karvelo::appendRestoreRecord(reg, karvelo::recordBeforeWrite(reg, cr, key, "", karvelo::RegistryValue::text(data)));
+    for (auto [key, data] :
+         {std::pair<std::string, std::string>{".pdfl", "Locked_PDF_File"}, {"Locked_PDF_File", "Locked PDF File"}}) {
+        karvelo::appendRestoreRecord(reg,
+                                     karvelo::recordBeforeWrite(reg, cr, key, "", karvelo::RegistryValue::text(data)));
         reg.writeValue(cr, key, "", karvelo::RegistryValue::text(data));
     }
     run.p.addFile(kInstall + "held.dat", {"x", false, false});

@@ -18,9 +18,9 @@ TEST(SplitLines, EndsLinesAtCrLfOrPairAndStopsAtZeroByte) {
         {"a", {"a"}},
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\rb\nc", {"a", "b", "c"}},
-        {"a\n\rb", {"a", "", "b"}},         // LF then CR: two endings
-        {"a\r\n\r\nb", {"a", "", "b"}},      // a blank line stays
-        {"  a \t\r\n", {"  a \t"}},          // nothing trimmed
+        {"a\n\rb", {"a", "", "b"}},      // LF then CR: two endings
+        {"a\r\n\r\nb", {"a", "", "b"}},  // a blank line stays
+        {"  a \t\r\n", {"  a \t"}},      // nothing trimmed
         {std::string("a\r\nb\0c\r\nd", 10), {"a", "b"}},
         {std::string("\0a", 2), {}},
         {"\r\n", {""}},
@@ -63,8 +63,7 @@ TEST(ClassifyEntry, MarkersAtLineStartChooseKindAndPathIsCutAfterThem) {
          "C:\\Program Files\\Halcyra Soft\\Karvelo\\Data"},
         {"C:\\Program Files\\Halcyra Soft\\Karvelo\\Karvelo.exe", EntryKind::File,
          "C:\\Program Files\\Halcyra Soft\\Karvelo\\Karvelo.exe"},
-        {"\\\\server\\share\\Karvelo\\Help.CHM", EntryKind::File,
-         "\\\\server\\share\\Karvelo\\Help.CHM"},
+        {"\\\\server\\share\\Karvelo\\Help.CHM", EntryKind::File, "\\\\server\\share\\Karvelo\\Help.CHM"},
         {"<SDIR>\\\\server\\share\\Karvelo\\", EntryKind::SetupFolder, "\\\\server\\share\\Karvelo\\"},
         // Markers are case-sensitive and count only at the start of the line.
         {"<sdir>C:\\Karvelo\\", EntryKind::Invalid, "<sdir>C:\\Karvelo\\"},

@@ -10,10 +10,10 @@
 #include <vector>
 
 using namespace uninstall;
-using uninstall::testing::FakeFile;
-using uninstall::testing::FakeUninstallPlatform;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using uninstall::testing::FakeFile;
+using uninstall::testing::FakeUninstallPlatform;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -34,8 +34,7 @@ Lines typicalLog() {
     for (const auto& name : kPayload) log.push_back(kInstall + name);
     log.push_back(kInstall + "Uninstall.txt");
     log.push_back(kDesktopLink);
-    for (const char* dir : {"Data", "OutputVideo", "OutputPicture"})
-        log.push_back("<DIR>" + kInstall + dir);
+    for (const char* dir : {"Data", "OutputVideo", "OutputPicture"}) log.push_back("<DIR>" + kInstall + dir);
     log.push_back("<SDIR>" + kInstall);
     for (const auto& name : kLinks) log.push_back(kGroup + name);
     log.push_back("<SDIR>" + kGroup);
@@ -54,8 +53,11 @@ void installTypical(FakeUninstallPlatform& p) {
     p.addFile("C:\\Users\\me\\Desktop\\notes.txt");
     p.addFile("C:\\Users\\me\\Start Menu\\Programs\\Other\\Other.lnk");
     p.registryKeys = {kUninstallKeyPath, kUninstallKeyPath + "\\Sub", kPolicyKey};
-    p.protectedFolders = {"C:\\Program Files", "C:\\Users\\me\\Start Menu\\Programs",
-                          "C:\\Users\\me\\Start Menu", "C:\\Users\\me", "C:\\Users",
+    p.protectedFolders = {"C:\\Program Files",
+                          "C:\\Users\\me\\Start Menu\\Programs",
+                          "C:\\Users\\me\\Start Menu",
+                          "C:\\Users\\me",
+                          "C:\\Users",
                           "C:\\Users\\me\\Desktop"};
     p.writeLog(typicalLog());
 }
@@ -102,10 +104,10 @@ TEST(UninstallerStartUp, EveryRefusalEndsWithNothingTouched) {
     const Case cases[] = {
         {"answer No", [](FakeUninstallPlatform& p) { p.answer = Answer::No; }, {ask}},
         {"mutex present", [](FakeUninstallPlatform& p) { p.mutexExists = true; }, {ask, running}},
-        {"log missing", [](FakeUninstallPlatform& p) { p.files.erase(p.folder + "Uninstall.txt"); },
-         {ask, logError}},
+        {"log missing", [](FakeUninstallPlatform& p) { p.files.erase(p.folder + "Uninstall.txt"); }, {ask, logError}},
         {"log unreadable", [](FakeUninstallPlatform& p) { p.unreadableLog = true; }, {ask, logError}},
-        {"log empty", [](FakeUninstallPlatform& p) { p.files[p.folder + "Uninstall.txt"].content = ""; },
+        {"log empty",
+         [](FakeUninstallPlatform& p) { p.files[p.folder + "Uninstall.txt"].content = ""; },
          {ask, logError}},
         {"title in other case",
          [](FakeUninstallPlatform& p) {
@@ -199,9 +201,8 @@ TEST(UninstallerRun, RemovesEveryLoggedItemInLogOrder) {
 TEST(UninstallerRun, PausesProgressAndMessagesComeInOrder) {
     FakeUninstallPlatform p;
     installTypical(p);
-    p.writeLog({"Karvelo Uninstall", kInstall + "Karvelo.exe", "<DIR>" + kInstall + "Data",
-                "<SDIR>" + kInstall, kInstall + "missing\\gone.txt", kInstall + "unin00000.exe",
-                kInstall + "Help.CHM"});
+    p.writeLog({"Karvelo Uninstall", kInstall + "Karvelo.exe", "<DIR>" + kInstall + "Data", "<SDIR>" + kInstall,
+                kInstall + "missing\\gone.txt", kInstall + "unin00000.exe", kInstall + "Help.CHM"});
     Uninstaller u(p);
     ASSERT_TRUE(u.startUp());
     p.calls.clear();
@@ -209,20 +210,18 @@ TEST(UninstallerRun, PausesProgressAndMessagesComeInOrder) {
 
     Lines seen;
     for (const auto& c : p.calls)
-        if (c.rfind("emptyFile", 0) && c.rfind("deleteFile", 0) && c.rfind("removeFolder", 0))
-            seen.push_back(c);
-    EXPECT_THAT(seen, ElementsAreArray(Lines{
-        "setProgressRange 1 6", "setProgress 0", "bringToFront", "pumpEvents", "pause 200",
-        "showCurrentFile " + kInstall + "Karvelo.exe", "setProgress 1", "pause 10", "pumpEvents",
-        "setProgress 2",
-        "pause 1000", "pumpEvents", "setProgress 3",
-        // a file whose folder is gone: skipped, the bar stays
-        "showCurrentFile " + kInstall + "missing\\gone.txt",
-        // the running program: left to its helper, counted as done
-        "showCurrentFile " + kInstall + "unin00000.exe", "setProgress 5", "pause 10", "pumpEvents",
-        "showCurrentFile " + kInstall + "Help.CHM", "setProgress 6", "pause 10", "pumpEvents",
-        "handOverOwnRemoval", "deleteRegistryTree " + kUninstallKeyPath,
-        "alert Tip: " + std::string(kDoneText), "pumpEvents", "closeWindow"}));
+        if (c.rfind("emptyFile", 0) && c.rfind("deleteFile", 0) && c.rfind("removeFolder", 0)) seen.push_back(c);
+    EXPECT_THAT(seen, ElementsAreArray(
+                          Lines{"setProgressRange 1 6", "setProgress 0", "bringToFront", "pumpEvents", "pause 200",
+                                "showCurrentFile " + kInstall + "Karvelo.exe", "setProgress 1", "pause 10",
+                                "pumpEvents", "setProgress 2", "pause 1000", "pumpEvents", "setProgress 3",
+                                // a file whose folder is gone: skipped, the bar stays
+                                "showCurrentFile " + kInstall + "missing\\gone.txt",
+                                // the running program: left to its helper, counted as done
+                                "showCurrentFile " + kInstall + "unin00000.exe", "setProgress 5", "pause 10",
+                                "pumpEvents", "showCurrentFile " + kInstall + "Help.CHM", "setProgress 6", "pause 10",
+                                "pumpEvents", "handOverOwnRemoval", "deleteRegistryTree " + kUninstallKeyPath,
+                                "alert Tip: " + std::string(kDoneText), "pumpEvents", "closeWindow"}));
     EXPECT_EQ(p.callsStartingWith("emptyFile " + kInstall + "unin00000.exe").size(), 0u);
     EXPECT_EQ(p.callsStartingWith("deleteFile " + kInstall + "unin00000.exe").size(), 0u);
     EXPECT_EQ(p.callsStartingWith("deleteFile " + kInstall + "missing").size(), 0u);
@@ -237,14 +236,12 @@ TEST(UninstallerRun, SetupFolderClimbTriesEachParentAndStopsAtRootOrProtectedFol
     const Case cases[] = {
         {"nothing protected",
          {},
-         {"C:\\Program Files\\Halcyra Soft\\Karvelo\\Cache",
-          "C:\\Program Files\\Halcyra Soft\\Karvelo\\", "C:\\Program Files\\Halcyra Soft\\Karvelo",
-          "C:\\Program Files\\Halcyra Soft", "C:\\Program Files"}},
+         {"C:\\Program Files\\Halcyra Soft\\Karvelo\\Cache", "C:\\Program Files\\Halcyra Soft\\Karvelo\\",
+          "C:\\Program Files\\Halcyra Soft\\Karvelo", "C:\\Program Files\\Halcyra Soft", "C:\\Program Files"}},
         {"Program Files protected",
          {"C:\\Program Files"},
-         {"C:\\Program Files\\Halcyra Soft\\Karvelo\\Cache",
-          "C:\\Program Files\\Halcyra Soft\\Karvelo\\", "C:\\Program Files\\Halcyra Soft\\Karvelo",
-          "C:\\Program Files\\Halcyra Soft"}},
+         {"C:\\Program Files\\Halcyra Soft\\Karvelo\\Cache", "C:\\Program Files\\Halcyra Soft\\Karvelo\\",
+          "C:\\Program Files\\Halcyra Soft\\Karvelo", "C:\\Program Files\\Halcyra Soft"}},
         {"the folder itself protected", {"C:\\Program Files\\Halcyra Soft\\Karvelo"}, {}},
     };
     for (const auto& c : cases) {
@@ -255,8 +252,7 @@ TEST(UninstallerRun, SetupFolderClimbTriesEachParentAndStopsAtRootOrProtectedFol
         RunUninstaller run{p};
         run();
         Lines attempts;
-        for (const auto& call : run.p.callsStartingWith("removeFolder "))
-            attempts.push_back(call.substr(13));
+        for (const auto& call : run.p.callsStartingWith("removeFolder ")) attempts.push_back(call.substr(13));
         EXPECT_EQ(attempts, c.attempts);
         EXPECT_THAT(run.p.callsStartingWith("setProgress 1"), ElementsAre("setProgress 1"));
     }
@@ -308,9 +304,9 @@ TEST(UninstallerRun, MissingFileIsCreatedEmptyAndDeletedAndProgressAdvances) {
     p.writeLog({"Karvelo Uninstall", kInstall + "gone.exe"});
     RunUninstaller run{p};
     run();
-    EXPECT_THAT(run.p.changes(), ElementsAre("emptyFile " + kInstall + "gone.exe",
-                                             "deleteFile " + kInstall + "gone.exe",
-                                             "deleteRegistryTree " + kUninstallKeyPath));
+    EXPECT_THAT(run.p.changes(),
+                ElementsAre("emptyFile " + kInstall + "gone.exe", "deleteFile " + kInstall + "gone.exe",
+                            "deleteRegistryTree " + kUninstallKeyPath));
     EXPECT_FALSE(run.p.files.count(kInstall + "gone.exe"));
     EXPECT_THAT(run.p.callsStartingWith("setProgress 1"), ElementsAre("setProgress 1"));
     EXPECT_EQ(run.p.callsStartingWith("inform").size(), 0u);
@@ -327,9 +323,8 @@ TEST(UninstallerRun, FileThatCanBeEmptiedButNotDeletedStaysWithLengthZero) {
     EXPECT_EQ(run.p.files[kInstall + "open.dat"].content, "");
     EXPECT_EQ(run.p.files[kInstall + "readonly.dat"].content, "payload");
     // Both remain and are named; the entry stays for another try.
-    EXPECT_THAT(run.p.callsStartingWith("alert"),
-                ElementsAre("alert Tip: " + std::string(kLeftoversText) + "\r" + kInstall + "open.dat\r" + kInstall +
-                            "readonly.dat"));
+    EXPECT_THAT(run.p.callsStartingWith("alert"), ElementsAre("alert Tip: " + std::string(kLeftoversText) + "\r" +
+                                                              kInstall + "open.dat\r" + kInstall + "readonly.dat"));
     EXPECT_TRUE(run.p.callsStartingWith("deleteRegistryTree").empty());
 }
 

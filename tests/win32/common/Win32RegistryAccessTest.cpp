@@ -31,8 +31,8 @@ TEST_F(Win32RegistryAccessTest, ValuesKeepTheirTypeAndBytes) {
         RegistryValue::text(""),
         RegistryValue::dword(0x03C00000),
         RegistryValue{3, std::string("\0\x01\xFF", 3)},  // binary
-        RegistryValue{11, std::string(8, '\x5A')},        // 64-bit number
-        RegistryValue{3, std::string(70000, 'b')},        // larger than any record may be
+        RegistryValue{11, std::string(8, '\x5A')},       // 64-bit number
+        RegistryValue{3, std::string(70000, 'b')},       // larger than any record may be
     };
     int n = 0;
     for (const RegistryValue& v : values) {
@@ -85,8 +85,11 @@ TEST_F(Win32RegistryAccessTest, TreeGoesOnlyWhenNoValueIsLeftInIt) {
 TEST_F(Win32RegistryAccessTest, RecordsRoundTripThroughTheRealRegistry) {
     // The restore key itself may hold records of a real install in this prefix: use a copy
     // of the algorithm's storage under the test key by writing through the same calls.
-    RestoreRecord r{RegistryRoot::ClassesRoot, "Locked_PDF_File\\DefaultIcon", "",
-                    RegistryValue::text("C:\\Apps\\Karvelo\\Fileoperation.DLL,4"), RegistryValue{2, std::string("%x%\0", 4)},
+    RestoreRecord r{RegistryRoot::ClassesRoot,
+                    "Locked_PDF_File\\DefaultIcon",
+                    "",
+                    RegistryValue::text("C:\\Apps\\Karvelo\\Fileoperation.DLL,4"),
+                    RegistryValue{2, std::string("%x%\0", 4)},
                     "Locked_PDF_File"};
     ::RegDeleteTreeA(HKEY_CURRENT_USER, std::string(kRestoreKeyPath).c_str());
     EXPECT_EQ(appendRestoreRecord(reg, r), "000");

@@ -80,7 +80,8 @@ std::string describe(const Names& names) {
 // process starts with the same imports and manifest, then ends before any
 // code of the program has run.
 void neutraliseEntry(const std::string& exe) {
-    ui::UniqueFile file(::CreateFileA(exe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ui::UniqueFile file(
+        ::CreateFileA(exe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(file) << exe;
     std::string bytes(::GetFileSize(file.get(), nullptr), '\0');
     DWORD done = 0;
@@ -124,7 +125,8 @@ Outcome runPlanted(const std::string& program, const std::string& arguments,
 // runs is the system's doing: under Wine the common controls' start-up loads
 // the theme library by bare name; Windows does no such thing.
 void expectNothingLetIn(const std::string& program, const std::function<void(ChildProcess&)>& walk) {
-    const Outcome before = runPlanted(program, "", [](ChildProcess& p) { EXPECT_NE(p.WaitForExit(), -1); }, true);
+    const Outcome before = runPlanted(
+        program, "", [](ChildProcess& p) { EXPECT_NE(p.WaitForExit(), -1); }, true);
     const Outcome run = runPlanted(program, "", walk);
     Names extra;
     for (const auto& name : run.loaded)
@@ -161,18 +163,20 @@ TEST_P(ProbeTest, LoadsFromTheProgramFolderOnlyWithoutProtection) {
     EXPECT_TRUE(run.startup.empty()) << describe(run.startup);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, ProbeTest,
-    ::testing::Values(
-        // A bare name without protection takes the planted library: the markers do work.
-        ProbeCase{"bare", "version.dll", {"version.dll"}}, ProbeCase{"bare", "uxtheme.dll", {"uxtheme.dll"}},
-        ProbeCase{"restricted", "version.dll", {}}, ProbeCase{"restricted", "netapi32.dll", {}},
-        ProbeCase{"system", "netapi32.dll", {}}, ProbeCase{"system", "dwmapi.dll", {}},
-        ProbeCase{"afterbare", "netapi32.dll", {"netapi32.dll"}},
-        // The theme library imports version.dll: a plain load by full path would
-        // still take that one from beside the program.
-        ProbeCase{"bypath", "uxtheme.dll", {}}, ProbeCase{"bypath", "netapi32.dll", {}}),
-    [](const auto& info) { return std::string(info.param.how) + "_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Ways, ProbeTest,
+                         ::testing::Values(
+                             // A bare name without protection takes the planted library: the markers do work.
+                             ProbeCase{"bare", "version.dll", {"version.dll"}},
+                             ProbeCase{"bare", "uxtheme.dll", {"uxtheme.dll"}},
+                             ProbeCase{"restricted", "version.dll", {}}, ProbeCase{"restricted", "netapi32.dll", {}},
+                             ProbeCase{"system", "netapi32.dll", {}}, ProbeCase{"system", "dwmapi.dll", {}},
+                             ProbeCase{"afterbare", "netapi32.dll", {"netapi32.dll"}},
+                             // The theme library imports version.dll: a plain load by full path would
+                             // still take that one from beside the program.
+                             ProbeCase{"bypath", "uxtheme.dll", {}}, ProbeCase{"bypath", "netapi32.dll", {}}),
+                         [](const auto& info) {
+                             return std::string(info.param.how) + "_" + std::to_string(info.index);
+                         });
 
 // --- the shipped programs, walked -------------------------------------------------------
 

@@ -63,12 +63,12 @@ static void noteCaller(void* returnAddress) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
 }
 
-#define SIZE_ENTRY(name, text)                                 \
-    DWORD WINAPI marker##name(text file, LPDWORD handle) {     \
-        (void)file;                                            \
-        if (handle) *handle = 0;                               \
-        noteCaller(__builtin_return_address(0));               \
-        return 0;                                              \
+#define SIZE_ENTRY(name, text)                             \
+    DWORD WINAPI marker##name(text file, LPDWORD handle) { \
+        (void)file;                                        \
+        if (handle) *handle = 0;                           \
+        noteCaller(__builtin_return_address(0));           \
+        return 0;                                          \
     }
 #define INFO_ENTRY(name, text)                                                   \
     BOOL WINAPI marker##name(text file, DWORD handle, DWORD size, LPVOID data) { \

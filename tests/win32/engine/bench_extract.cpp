@@ -20,9 +20,7 @@ using namespace setup::testing;
 using bench::median;
 using bench::now;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) try {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
@@ -39,7 +37,8 @@ int main(int argc, char** argv) try {
     std::optional<SetupError> failure;
     if (!extractPayload(state, manifest, progress, platform, log, &failure)) throw *failure;
     double megabytes = 0;
-    for (const std::string& name : manifest) megabytes += static_cast<double>(readFile(source.path() + "\\" + name).size());
+    for (const std::string& name : manifest)
+        megabytes += static_cast<double>(readFile(source.path() + "\\" + name).size());
     megabytes /= 1024.0 * 1024.0;
 
     std::vector<double> extractTimes, checkTimes, copyTimes;
@@ -64,9 +63,10 @@ int main(int argc, char** argv) try {
     }
     const double extract = median(extractTimes), check = median(checkTimes), copy = median(copyTimes);
     std::printf("payload %.0f MB in %zu files, %d rounds (medians)\n", megabytes, manifest.size(), rounds);
-    std::printf("check + extractPayload: %.1f ms (check %.1f ms, %.2f ms/MB)\nCopyFileA:              %.1f ms\n"
-                "ratio:                  %.2fx\n",
-                extract * 1000, check * 1000, check * 1000 / megabytes, copy * 1000, extract / copy);
+    std::printf(
+        "check + extractPayload: %.1f ms (check %.1f ms, %.2f ms/MB)\nCopyFileA:              %.1f ms\n"
+        "ratio:                  %.2fx\n",
+        extract * 1000, check * 1000, check * 1000 / megabytes, copy * 1000, extract / copy);
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_extract: %s\n", e.what());

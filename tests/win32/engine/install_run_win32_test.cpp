@@ -88,26 +88,25 @@ void WindowsInstall::expectInstalled(const std::string& folder, bool admin) {
     EXPECT_TRUE(folderExists(folder + "Cache"));
 
     const std::string menu = programs + "\\" + testGroup + "\\Karvelo\\";
-    EXPECT_EQ(crlfLines(readFile(folder + "Uninstall.txt")),
-              (std::vector<std::string>{
-                  "Karvelo Uninstall",
-                  folder + "Help.CHM",
-                  folder + "Karvelo.exe",
-                  folder + "unin00000.exe",
-                  folder + "Fileoperation.DLL",
-                  folder + "Uninstall.txt",
-                  desktop + "\\Karvelo.lnk",
-                  "<DIR>" + folder + "Data",
-                  "<DIR>" + folder + "OutputVideo",
-                  "<DIR>" + folder + "OutputPicture",
-                  "<SDIR>" + folder,
-                  menu + "Karvelo.lnk",
-                  menu + "Buy Karvelo on online.lnk",
-                  menu + "Help.lnk",
-                  menu + "Uninstall.lnk",
-                  menu + "Karvelo on the web.lnk",
-                  "<SDIR>" + menu,
-              }));
+    EXPECT_EQ(crlfLines(readFile(folder + "Uninstall.txt")), (std::vector<std::string>{
+                                                                 "Karvelo Uninstall",
+                                                                 folder + "Help.CHM",
+                                                                 folder + "Karvelo.exe",
+                                                                 folder + "unin00000.exe",
+                                                                 folder + "Fileoperation.DLL",
+                                                                 folder + "Uninstall.txt",
+                                                                 desktop + "\\Karvelo.lnk",
+                                                                 "<DIR>" + folder + "Data",
+                                                                 "<DIR>" + folder + "OutputVideo",
+                                                                 "<DIR>" + folder + "OutputPicture",
+                                                                 "<SDIR>" + folder,
+                                                                 menu + "Karvelo.lnk",
+                                                                 menu + "Buy Karvelo on online.lnk",
+                                                                 menu + "Help.lnk",
+                                                                 menu + "Uninstall.lnk",
+                                                                 menu + "Karvelo on the web.lnk",
+                                                                 "<SDIR>" + menu,
+                                                             }));
 
     struct Link {
         std::string path, target, workingFolder;
@@ -225,7 +224,8 @@ TEST_F(WindowsInstall, ProgramFileHeldForGoodTakesTheFailurePathNamingIt) {
     platform.informs.clear();
     wizard = {};
     install(destination);
-    EXPECT_EQ(wizard.pages, (std::vector<WizardPage>{WizardPage::Installing, WizardPage::Installing, WizardPage::Finish}));
+    EXPECT_EQ(wizard.pages,
+              (std::vector<WizardPage>{WizardPage::Installing, WizardPage::Installing, WizardPage::Finish}));
     EXPECT_EQ(state.confirmedDestination, fallback);
     expectInstalled(fallback + "\\Karvelo\\", false);
 }
@@ -363,8 +363,7 @@ protected:
         WIN32_FIND_DATAA found;
         std::vector<std::string> names;
         ui::UniqueFind find(::FindFirstFileA((root + "*").c_str(), &found));
-        if (find)
-            do
+        if (find) do
                 if (found.cFileName[0] != '.') names.push_back(found.cFileName);
             while (::FindNextFileA(find.get(), &found));
         EXPECT_EQ(names, std::vector<std::string>{"ballast.bin"});
@@ -435,7 +434,10 @@ TEST_F(SmallDrive, PayloadThatFitsWithoutItsLogLeavesNothingAndSaysTheDiskIsFull
 
 TEST_F(WindowsInstall, NonAsciiDestination) {
     ASSERT_EQ(::GetACP(), 65001u);
-    const std::string name = "\xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9 \xE2\x9C\x93 \xE6\xB8\xAC\xE8\xA9\xA6";  // Ünïcødé ✓ 測試
+    const std::string name =
+        "\xC3\x9Cn\xC3\xAF"
+        "c\xC3\xB8"
+        "d\xC3\xA9 \xE2\x9C\x93 \xE6\xB8\xAC\xE8\xA9\xA6";  // Ünïcødé ✓ 測試
     const std::string folder = install(temp.path() + "\\" + name);
     expectInstalled(folder, true);
 

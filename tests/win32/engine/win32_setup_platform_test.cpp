@@ -159,7 +159,8 @@ TEST(Win32SetupPlatform, WriteFailuresCarryTheirCauseAndPath) {
     Win32SetupPlatform p;
     TempFolder temp;
     const std::string held = temp.path() + "\\held.exe";
-    ui::UniqueFile holder(::CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ui::UniqueFile holder(
+        ::CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(holder);
     // A folder where the file should go is refused (a read-only file is not, for
     // root under Wine).
@@ -218,17 +219,19 @@ TEST(Win32SetupPlatform, WritesWaitForAFileHeldForAMoment) {
         const char* name;
         std::function<void(SetupPlatform&, const std::string&)> write;
     } cases[] = {
-        {"payload file", [](SetupPlatform& p, const std::string& path) { p.writeFile(path, std::as_bytes(std::span("new", 3))); }},
+        {"payload file",
+         [](SetupPlatform& p, const std::string& path) { p.writeFile(path, std::as_bytes(std::span("new", 3))); }},
         {"log", [](SetupPlatform& p, const std::string& path) { p.saveLines(path, {"Karvelo Uninstall"}); }},
-        {"shortcut", [](SetupPlatform& p, const std::string& path) {
+        {"shortcut",
+         [](SetupPlatform& p, const std::string& path) {
              p.saveShellLink({path, "C:\\x.exe", {}, "C:\\", {}, true, false});
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = temp.path() + "\\" + c.name + ".lnk";
-        ui::UniqueFile held(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                                          nullptr));
+        ui::UniqueFile held(
+            ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         ASSERT_TRUE(held);
         StartSignal p(real);
         // Like a virus scanner looking at the file: lets go 300 ms after the write begins.
@@ -353,7 +356,8 @@ TEST(Win32SetupPlatform, RegistryValuesWithTheirTypes) {
                 p.registryWriteString(RegistryRoot::CurrentUser, tooLong, "DisplayName", "x");
             ADD_FAILURE() << "no error";
         } catch (const SetupError& e) {
-            EXPECT_STREQ(e.what(), integer ? "Failed to set data for 'NoDrives'" : "Failed to set data for 'DisplayName'");
+            EXPECT_STREQ(e.what(),
+                         integer ? "Failed to set data for 'NoDrives'" : "Failed to set data for 'DisplayName'");
         }
     }
     ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\KarveloEngineTest");
@@ -459,7 +463,8 @@ TEST(Win32SetupPlatform, PumpEventsHandsQuitToTheApplicationAndLeavesNoneForLate
     p.pumpEvents();
     EXPECT_TRUE(ui::Application().Terminated()) << "the main loop ends when it gets control back";
     MSG msg;
-    EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_USER + 7, WM_USER + 7, PM_REMOVE)) << "the earlier message was pumped";
+    EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_USER + 7, WM_USER + 7, PM_REMOVE))
+        << "the earlier message was pumped";
     EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "no quit is posted again";
 
     // So a question asked afterwards waits for its answer instead of closing at once.

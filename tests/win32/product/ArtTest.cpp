@@ -52,8 +52,8 @@ const Picture kPictures[] = {
 TEST(Art, BitmapsLoadWithTheirSizeDepthAndBackground) {
     for (const auto& p : kPictures) {
         SCOPED_TRACE(p.file);
-        ui::UniqueGdiObject bitmap(::LoadImageA(nullptr, artFile(p.file).c_str(), IMAGE_BITMAP, 0, 0,
-                                                LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+        ui::UniqueGdiObject bitmap(
+            ::LoadImageA(nullptr, artFile(p.file).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
         ASSERT_TRUE(bitmap);
         DIBSECTION dib{};
         ASSERT_EQ(::GetObjectA(bitmap.get(), sizeof dib, &dib), static_cast<int>(sizeof dib));
@@ -72,8 +72,8 @@ TEST(Art, BitmapsLoadWithTheirSizeDepthAndBackground) {
 
 TEST(Art, ProductIconLoadsFromSmallToLarge) {
     for (int size : {16, 24, 32, 40, 48, 64, 256}) {
-        ui::UniqueIcon icon(static_cast<HICON>(::LoadImageA(
-            nullptr, artFile("karvelo.ico").c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
+        ui::UniqueIcon icon(static_cast<HICON>(
+            ::LoadImageA(nullptr, artFile("karvelo.ico").c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
         EXPECT_TRUE(icon) << size;
     }
 }

@@ -33,8 +33,7 @@ inline IconPicture iconPicture(HICON icon) {
     bi.bmiHeader.biCompression = BI_RGB;
     p.pixels.resize(static_cast<size_t>(bm.bmWidth) * bm.bmHeight * 4);
     HDC screen = ::GetDC(nullptr);
-    ::GetDIBits(screen, static_cast<HBITMAP>(color.get()), 0, bm.bmHeight, p.pixels.data(), &bi,
-                DIB_RGB_COLORS);
+    ::GetDIBits(screen, static_cast<HBITMAP>(color.get()), 0, bm.bmHeight, p.pixels.data(), &bi, DIB_RGB_COLORS);
     ::ReleaseDC(nullptr, screen);
     return p;
 }

@@ -67,8 +67,8 @@ public:
         STARTUPINFOA si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        if (!::CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &si, &pi)) {
+        if (!::CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                              &pi)) {
             ADD_FAILURE() << "cannot start " << exe << ": error " << ::GetLastError();
             return;
         }
@@ -110,8 +110,7 @@ private:
 std::string windowText(HWND w) {
     char text[1024] = {};
     DWORD_PTR copied = 0;
-    ::SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
-                          30000, &copied);
+    ::SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 30000, &copied);
     return std::string(text, copied);
 }
 
@@ -148,16 +147,18 @@ TEST_P(KarveloStart, ShowsTheDocumentAndHoldsTheMutexUntilClosed) {
     EXPECT_FALSE(productMutexExists()) << "the mutex outlived Karvelo";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Karvelo, KarveloStart,
-    testing::Values(StartCase{"QuotedDocument", R"("C:\x\doc.docl")", R"(C:\x\doc.docl)"},
-                    StartCase{"DocumentWithSpaces", R"("C:\My Files\Q3 report.xlsxe")",
-                              R"(C:\My Files\Q3 report.xlsxe)"},
-                    // UTF-8, the code page of every program of ours
-                    StartCase{"NonAsciiDocument", "\"C:\\Bel\xC3\xA9ge\\\xC3\x9C" "bersicht.pdfl\"",
-                              "C:\\Bel\xC3\xA9ge\\\xC3\x9C" "bersicht.pdfl"},
-                    StartCase{"NoDocument", "", ""}),
-    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Karvelo, KarveloStart,
+                         testing::Values(StartCase{"QuotedDocument", R"("C:\x\doc.docl")", R"(C:\x\doc.docl)"},
+                                         StartCase{"DocumentWithSpaces", R"("C:\My Files\Q3 report.xlsxe")",
+                                                   R"(C:\My Files\Q3 report.xlsxe)"},
+                                         // UTF-8, the code page of every program of ours
+                                         StartCase{"NonAsciiDocument",
+                                                   "\"C:\\Bel\xC3\xA9ge\\\xC3\x9C"
+                                                   "bersicht.pdfl\"",
+                                                   "C:\\Bel\xC3\xA9ge\\\xC3\x9C"
+                                                   "bersicht.pdfl"},
+                                         StartCase{"NoDocument", "", ""}),
+                         [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(Karvelo, TwoRunningCopiesShareTheMutexUntilBothEnd) {
     ASSERT_FALSE(productMutexExists());

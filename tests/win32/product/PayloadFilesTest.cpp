@@ -57,14 +57,14 @@ TEST(Fileoperation, IndexIsTheIconResourceInIdOrderWithEverySize) {
         HICON extracted = nullptr;
         ::ExtractIconExA(dll.c_str(), i, &extracted, nullptr, 1);
         ui::UniqueIcon byIndex(extracted);
-        ui::UniqueIcon byId(static_cast<HICON>(::LoadImageA(
-            module.get(), MAKEINTRESOURCEA(kFirstIconId + i), IMAGE_ICON, size, size, 0)));
+        ui::UniqueIcon byId(static_cast<HICON>(
+            ::LoadImageA(module.get(), MAKEINTRESOURCEA(kFirstIconId + i), IMAGE_ICON, size, size, 0)));
         ASSERT_TRUE(byIndex && byId) << i;
         EXPECT_EQ(iconPicture(byIndex.get()).pixels, iconPicture(byId.get()).pixels)
             << "index " << i << " is not resource " << kFirstIconId + i;
 
-        ui::UniqueIcon large(static_cast<HICON>(::LoadImageA(
-            module.get(), MAKEINTRESOURCEA(kFirstIconId + i), IMAGE_ICON, 48, 48, 0)));
+        ui::UniqueIcon large(
+            static_cast<HICON>(::LoadImageA(module.get(), MAKEINTRESOURCEA(kFirstIconId + i), IMAGE_ICON, 48, 48, 0)));
         EXPECT_EQ(iconPicture(large.get()).width, 48) << i;
     }
 }
@@ -84,8 +84,8 @@ TEST(HelpFile, IsACompiledHelpFileWithEveryPage) {
     ASSERT_GT(chm.size(), 8192u);
     EXPECT_EQ(chm.substr(0, 4), "ITSF");
     EXPECT_EQ(chm[4], 3) << "version";
-    for (const char* page : {"/overview.htm", "/locking.htm", "/hiding.htm", "/encrypting.htm",
-                             "/uninstalling.htm", "/toc.hhc", "/index.hhk"}) {
+    for (const char* page : {"/overview.htm", "/locking.htm", "/hiding.htm", "/encrypting.htm", "/uninstalling.htm",
+                             "/toc.hhc", "/index.hhk"}) {
         EXPECT_NE(chm.find(page), std::string::npos) << page << " is not in the help file";
     }
 }

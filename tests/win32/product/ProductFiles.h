@@ -16,8 +16,6 @@ inline std::string testFolder() {
 
 inline std::string productFile(const char* name) { return testFolder() + name; }
 
-inline std::string artFile(const char* name) {
-    return testFolder() + PRODUCT_ART_DIR + "\\" + name;
-}
+inline std::string artFile(const char* name) { return testFolder() + PRODUCT_ART_DIR + "\\" + name; }
 
 }  // namespace product_test

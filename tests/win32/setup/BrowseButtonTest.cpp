@@ -35,7 +35,8 @@ std::string CaretText(HWND tree) {
 // The number of a "Space available: 123.45 MB" line; 0 for any other text.
 double MegabytesOf(const std::string& line) {
     const std::string prefix = "Space available: ";
-    if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 3 || line.substr(line.size() - 3) != " MB") return 0;
+    if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 3 || line.substr(line.size() - 3) != " MB")
+        return 0;
     return std::atof(line.substr(prefix.size(), line.size() - prefix.size() - 3).c_str());
 }
 

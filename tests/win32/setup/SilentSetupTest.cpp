@@ -44,9 +44,9 @@ protected:
 
 TEST_F(SilentSetup, BadCommandLinesEndWithCodeOneAndWriteNothing) {
     const std::string dir = "\"/DIR=" + temp.path() + "\"";
-    for (const std::string& line : {"/VERYSILENT /FOO " + dir, std::string("/VERYSILENT /DIR="), "/VERYSILENT /SILENT " + dir,
-                                    "/VERYSILENT /TASKS=quicklaunch " + dir, "/verysilent " + dir + " " + dir,
-                                    "/VERYSILENT /GROUP=Karvelo /NOICONS " + dir}) {
+    for (const std::string& line : {"/VERYSILENT /FOO " + dir, std::string("/VERYSILENT /DIR="),
+                                    "/VERYSILENT /SILENT " + dir, "/VERYSILENT /TASKS=quicklaunch " + dir,
+                                    "/verysilent " + dir + " " + dir, "/VERYSILENT /GROUP=Karvelo /NOICONS " + dir}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(run(line), 1);
         EXPECT_TRUE(nothingInstalled(temp.path()));
@@ -109,9 +109,9 @@ TEST_F(SilentSetup, VerySilentInstallWritesFilesShortcutsRegistryAndLog) {
     ASSERT_GT(lines.size(), 10u);
     EXPECT_EQ(lines.front(), "Karvelo 1.2 Setup, without wizard pages");
     EXPECT_EQ(lines.back(), "Outcome: installed (exit code 0)");
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "File written: " + folder + "Karvelo.exe (" +
-                                                        std::to_string(readFile(folder + "Karvelo.exe").size()) +
-                                                        " bytes)"),
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "File written: " + folder + "Karvelo.exe (" +
+                            std::to_string(readFile(folder + "Karvelo.exe").size()) + " bytes)"),
               lines.end());
 }
 
@@ -129,8 +129,9 @@ TEST_F(SilentSetup, SilentInstallThenSilentUninstallLeavesNoTrace) {
     const std::string folder = temp.path() + "\\Karvelo\\";
     // A policy of the user's own, which the install replaces and the uninstall gives back.
     const DWORD before = 4;
-    ASSERT_EQ(::RegSetKeyValueA(HKEY_CURRENT_USER, ExplorerPolicyKeyPath, "NoDrives", REG_DWORD, &before, sizeof before),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegSetKeyValueA(HKEY_CURRENT_USER, ExplorerPolicyKeyPath, "NoDrives", REG_DWORD, &before, sizeof before),
+        ERROR_SUCCESS);
     ASSERT_EQ(run("/VERYSILENT /NOLAUNCH \"/DIR=" + temp.path() + "\""), 0);
     EXPECT_EQ(readRegistryValue(HKEY_CURRENT_USER, ExplorerPolicyKeyPath, "NoDrives")->number, NoDrivesValue);
     ASSERT_TRUE(registryKeyExists(HKEY_CLASSES_ROOT, ".docl"));

@@ -34,10 +34,11 @@ struct DialogRun {
     TPTFolderBrowseDlg& dlg;
     std::atomic<int> result{-1};
     UiThread thread;
-    explicit DialogRun(TPTFolderBrowseDlg& d) : dlg(d), thread([this] {
-        ui::ComInit ole(true);
-        result = dlg.Execute() ? 1 : 0;
-    }) {}
+    explicit DialogRun(TPTFolderBrowseDlg& d)
+        : dlg(d), thread([this] {
+              ui::ComInit ole(true);
+              result = dlg.Execute() ? 1 : 0;
+          }) {}
     HWND Window(const char* caption = kCaption) { return WaitForTopWindow(kFormClass, caption); }
     bool Finish() { return thread.Join() && thread.Failure().empty() && result != -1; }
 };
@@ -48,7 +49,8 @@ std::string Show(const RECT& r) {
     return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + ")";
 }
-#define EXPECT_RECT(got, want) EXPECT_TRUE(Same(got, want)) << #got << " is " << Show(got) << ", expected " << Show(want)
+#define EXPECT_RECT(got, want) \
+    EXPECT_TRUE(Same(got, want)) << #got << " is " << Show(got) << ", expected " << Show(want)
 
 HWND Button(HWND form, const char* text, bool visibleOnly = true) {
     return FindChild(form, "Button", text, visibleOnly);
@@ -347,9 +349,18 @@ TEST_F(BrowseDlgTest, EventsFireWithTheirSenders) {
     void* shown = nullptr;
     void* closed = nullptr;
     int selChanges = 0;
-    dlg.OnInitialized = [&](void* s) { initialized = s; seen.push_back("initialized"); };
-    dlg.OnFormShow = [&](void* s) { shown = s; seen.push_back("show"); };
-    dlg.OnFormClose = [&](void* s) { closed = s; seen.push_back("close"); };
+    dlg.OnInitialized = [&](void* s) {
+        initialized = s;
+        seen.push_back("initialized");
+    };
+    dlg.OnFormShow = [&](void* s) {
+        shown = s;
+        seen.push_back("show");
+    };
+    dlg.OnFormClose = [&](void* s) {
+        closed = s;
+        seen.push_back("close");
+    };
     dlg.OnSelChange = [&](void* s, LPCITEMIDLIST list) {
         selChanges += s == dlg.Form();
         EXPECT_NE(list, nullptr);
@@ -410,13 +421,13 @@ std::string ItemText(HWND tree, HTREEITEM item) {
     ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
     return text;
 }
-HTREEITEM Caret(HWND tree) {
-    return reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-}
+HTREEITEM Caret(HWND tree) { return reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); }
 HTREEITEM ChildNamed(HWND tree, HTREEITEM parent, const std::string& name) {
     ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
-    for (auto h = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
-         h; h = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(h))))
+    for (auto h = reinterpret_cast<HTREEITEM>(
+             ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+         h;
+         h = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(h))))
         if (ItemText(tree, h) == name) return h;
     return nullptr;
 }

@@ -59,8 +59,10 @@ Round runRound(const std::string& root, int folders, bool focused) {
     Clock::time_point refreshed{};
     tree.OnFillStart = [&](TPTCustomShellTree*) { ++refreshes; };
     tree.OnFillComplete = [&](TPTCustomShellTree*) { refreshed = Clock::now(); };
-    if (focused) tree.SetFocus();
-    else ::SetFocus(nullptr);
+    if (focused)
+        tree.SetFocus();
+    else
+        ::SetFocus(nullptr);
 
     Clock::time_point lastChange;
     std::thread burst([&] {
@@ -71,12 +73,14 @@ Round runRound(const std::string& root, int folders, bool focused) {
     pumpFor([&] { return tree.RootNode()->Count() == folders; }, 120000);
     burst.join();
     // Wait out two more delays: a second Refresh would show here.
-    pumpFor([] { return false; }, 2 * static_cast<int>(focused ? kRefreshDelayFocusedMs : kRefreshDelayUnfocusedMs) + 500);
+    pumpFor([] { return false; },
+            2 * static_cast<int>(focused ? kRefreshDelayFocusedMs : kRefreshDelayUnfocusedMs) + 500);
     Round r{refreshes, ms(refreshed - lastChange), 0};
     auto start = Clock::now();
     tree.Refresh();
     r.direct = ms(Clock::now() - start);
-    if (tree.RootNode()->Count() != folders) std::fprintf(stderr, "tree shows %d of %d\n", tree.RootNode()->Count(), folders);
+    if (tree.RootNode()->Count() != folders)
+        std::fprintf(stderr, "tree shows %d of %d\n", tree.RootNode()->Count(), folders);
     return r;
 }
 
@@ -101,10 +105,11 @@ int main(int argc, char** argv) {
         int maxRefreshes = 0;
         for (auto& r : all) maxRefreshes = std::max(maxRefreshes, r.refreshes);
         double delay = focused ? kRefreshDelayFocusedMs : kRefreshDelayUnfocusedMs;
-        std::printf("%s: %d folders, %d rounds; Refresh runs per burst: max %d; last change to refreshed tree "
-                    "(median) %.0f ms against the %.0f ms delay, ratio %.2fx; one direct Refresh %.0f ms\n",
-                    focused ? "focused" : "unfocused", folders, rounds, maxRefreshes, med.latency, delay,
-                    med.latency / delay, med.direct);
+        std::printf(
+            "%s: %d folders, %d rounds; Refresh runs per burst: max %d; last change to refreshed tree "
+            "(median) %.0f ms against the %.0f ms delay, ratio %.2fx; one direct Refresh %.0f ms\n",
+            focused ? "focused" : "unfocused", folders, rounds, maxRefreshes, med.latency, delay, med.latency / delay,
+            med.direct);
     }
     clear(root);
     return 0;

@@ -15,6 +15,7 @@ class ProbeDialog : public TPTDialog {
 public:
     std::function<bool()> run;
     int runs = 0;
+
 protected:
     bool DoExecute() override {
         ++runs;
@@ -125,7 +126,10 @@ TEST(TPTDialog, ShortOrInvalidFormStateIsRefusedAndChangesNothing) {
 }
 
 TEST(ScreenDepth, EightBitsAndLessAreNotHighColour) {
-    const struct { int bpp; bool high; } cases[] = {
+    const struct {
+        int bpp;
+        bool high;
+    } cases[] = {
         {0, true}, {1, false}, {4, false}, {8, false}, {15, true}, {16, true}, {24, true}, {32, true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsHighColorDepth(c.bpp), c.high) << c.bpp;

@@ -111,33 +111,49 @@ struct StyleCase {
 using Lines = std::vector<std::pair<int, std::vector<POINT>>>;
 const StyleCase kStyles[] = {
     {ptfsNone, "None", [](int, int, int, int) { return Lines{}; }},
-    {ptfsLowered, "Lowered", [](int L, int T, int R, int B) {
-         return Lines{{S, {{L, B - 1}, {L, T}, {R, T}}}, {D, {{L + 1, B - 2}, {L + 1, T + 1}, {R - 1, T + 1}}},
-                      {F, {{L + 1, B - 1}, {R - 1, B - 1}, {R - 1, T}}}, {H, {{L, B}, {R, B}, {R, T - 1}}}};
+    {ptfsLowered, "Lowered",
+     [](int L, int T, int R, int B) {
+         return Lines{{S, {{L, B - 1}, {L, T}, {R, T}}},
+                      {D, {{L + 1, B - 2}, {L + 1, T + 1}, {R - 1, T + 1}}},
+                      {F, {{L + 1, B - 1}, {R - 1, B - 1}, {R - 1, T}}},
+                      {H, {{L, B}, {R, B}, {R, T - 1}}}};
      }},
-    {ptfsRaised, "Raised", [](int L, int T, int R, int B) {
-         return Lines{{H, {{L, B - 1}, {L, T}, {R, T}}}, {F, {{L + 1, B - 2}, {L + 1, T + 1}, {R - 1, T + 1}}},
-                      {S, {{L + 1, B - 1}, {R - 1, B - 1}, {R - 1, T}}}, {D, {{L, B}, {R, B}, {R, T - 1}}}};
+    {ptfsRaised, "Raised",
+     [](int L, int T, int R, int B) {
+         return Lines{{H, {{L, B - 1}, {L, T}, {R, T}}},
+                      {F, {{L + 1, B - 2}, {L + 1, T + 1}, {R - 1, T + 1}}},
+                      {S, {{L + 1, B - 1}, {R - 1, B - 1}, {R - 1, T}}},
+                      {D, {{L, B}, {R, B}, {R, T - 1}}}};
      }},
-    {ptfsDint, "Dint", [](int L, int T, int R, int B) {
+    {ptfsDint, "Dint",
+     [](int L, int T, int R, int B) {
          return Lines{{S, {{L, B - 1}, {L, T}, {R, T}}}, {H, {{L, B}, {R, B}, {R, T - 1}}}};
      }},
-    {ptfsBump, "Bump", [](int L, int T, int R, int B) {
+    {ptfsBump, "Bump",
+     [](int L, int T, int R, int B) {
          return Lines{{H, {{L, B - 1}, {L, T}, {R, T}}}, {S, {{L, B}, {R, B}, {R, T - 1}}}};
      }},
-    {ptfsHorzLine, "HorzLine", [](int L, int T, int R, int B) {
+    {ptfsHorzLine, "HorzLine",
+     [](int L, int T, int R, int B) {
          return Lines{{S, {{L, T}, {R + 1, T}}}, {H, {{L, T + 1}, {R + 1, T + 1}}}};
      }},
-    {ptfsHorzEdge, "HorzEdge", [](int L, int T, int R, int B) {
-         return Lines{{S, {{L, T}, {R + 1, T}}}, {S, {{L, B - 1}, {R + 1, B - 1}}},
-                      {H, {{L, T + 1}, {R + 1, T + 1}}}, {H, {{L, B}, {R + 1, B}}}};
+    {ptfsHorzEdge, "HorzEdge",
+     [](int L, int T, int R, int B) {
+         return Lines{{S, {{L, T}, {R + 1, T}}},
+                      {S, {{L, B - 1}, {R + 1, B - 1}}},
+                      {H, {{L, T + 1}, {R + 1, T + 1}}},
+                      {H, {{L, B}, {R + 1, B}}}};
      }},
-    {ptfsVertLine, "VertLine", [](int L, int T, int R, int B) {
+    {ptfsVertLine, "VertLine",
+     [](int L, int T, int R, int B) {
          return Lines{{S, {{L, T}, {L, B + 1}}}, {H, {{L + 1, T}, {L + 1, B + 1}}}};
      }},
-    {ptfsVertEdge, "VertEdge", [](int L, int T, int R, int B) {
-         return Lines{{S, {{L, T}, {L, B + 1}}}, {S, {{R - 1, T}, {R - 1, B + 1}}},
-                      {H, {{L + 1, T}, {L + 1, B + 1}}}, {H, {{R, T}, {R, B + 1}}}};
+    {ptfsVertEdge, "VertEdge",
+     [](int L, int T, int R, int B) {
+         return Lines{{S, {{L, T}, {L, B + 1}}},
+                      {S, {{R - 1, T}, {R - 1, B + 1}}},
+                      {H, {{L + 1, T}, {L + 1, B + 1}}},
+                      {H, {{R, T}, {R, B + 1}}}};
      }},
 };
 
@@ -337,8 +353,8 @@ struct Host {
         wc.lpszClassName = "PTFrameTestHost";
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         ::RegisterClassA(&wc);
-        hwnd = ::CreateWindowExA(0, "PTFrameTestHost", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
-                                 nullptr, nullptr, wc.hInstance, nullptr);
+        hwnd = ::CreateWindowExA(0, "PTFrameTestHost", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
         ::UpdateWindow(hwnd);
     }
     ~Host() {
@@ -367,8 +383,8 @@ TEST(TPTFrame, CaptionChangeInvalidatesOnlyInsideTheLinesWithoutErasing) {
         ASSERT_TRUE(::GetUpdateRect(host.hwnd, &dirty, FALSE)) << s;
         RECT b = TPTCustomFrame::Border(style);
         RECT want{l + b.left, t + b.top, l + w - b.right, t + h - b.bottom};
-        EXPECT_TRUE(::EqualRect(&dirty, &want)) << "style " << s << ": got " << dirty.left << "," << dirty.top << ","
-                                                << dirty.right << "," << dirty.bottom;
+        EXPECT_TRUE(::EqualRect(&dirty, &want))
+            << "style " << s << ": got " << dirty.left << "," << dirty.top << "," << dirty.right << "," << dirty.bottom;
         Host::erases = Host::paints = 0;
         ::UpdateWindow(host.hwnd);
         EXPECT_EQ(Host::paints, 1);
@@ -378,10 +394,13 @@ TEST(TPTFrame, CaptionChangeInvalidatesOnlyInsideTheLinesWithoutErasing) {
 }
 
 TEST(TPTFrame, BordersMatchTheLinesOfEachStyle) {
-    const struct { TPTFrameStyle style; RECT border; } cases[] = {
-        {ptfsNone, {0, 0, 0, 0}}, {ptfsGroup, {0, 0, 0, 0}}, {ptfsLowered, {2, 2, 2, 2}},
-        {ptfsRaised, {2, 2, 2, 2}}, {ptfsDint, {1, 1, 1, 1}}, {ptfsBump, {1, 1, 1, 1}},
-        {ptfsSingle, {1, 1, 1, 1}}, {ptfsHorzLine, {0, 2, 0, 0}}, {ptfsHorzEdge, {0, 2, 0, 2}},
+    const struct {
+        TPTFrameStyle style;
+        RECT border;
+    } cases[] = {
+        {ptfsNone, {0, 0, 0, 0}},     {ptfsGroup, {0, 0, 0, 0}},    {ptfsLowered, {2, 2, 2, 2}},
+        {ptfsRaised, {2, 2, 2, 2}},   {ptfsDint, {1, 1, 1, 1}},     {ptfsBump, {1, 1, 1, 1}},
+        {ptfsSingle, {1, 1, 1, 1}},   {ptfsHorzLine, {0, 2, 0, 0}}, {ptfsHorzEdge, {0, 2, 0, 2}},
         {ptfsVertLine, {2, 0, 0, 0}}, {ptfsVertEdge, {2, 0, 2, 0}},
     };
     for (const auto& c : cases) {

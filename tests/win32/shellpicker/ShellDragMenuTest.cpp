@@ -96,7 +96,8 @@ struct MenuWithoutMenu2 : TPTComObject<MenuWithoutMenu2, IContextMenu> {
         invoked.push_back(LOWORD(reinterpret_cast<UINT_PTR>(ici->lpVerb)));
         return real->InvokeCommand(ici);
     }
-    HRESULT STDMETHODCALLTYPE GetCommandString(UINT_PTR offset, UINT type, UINT* reserved, LPSTR buf, UINT size) override {
+    HRESULT STDMETHODCALLTYPE GetCommandString(UINT_PTR offset, UINT type, UINT* reserved, LPSTR buf,
+                                               UINT size) override {
         if (offset == 18 && type == GCS_HELPTEXTA) {
             lstrcpynA(buf, "Renames the selected item.", static_cast<int>(size));
             return S_OK;
@@ -113,7 +114,9 @@ struct FolderTarget : TPTComObject<FolderTarget, IDropTarget> {
     explicit FolderTarget(std::string folder) : folder(std::move(folder)) {}
     std::string folder;
     int drops = 0;
-    static DWORD choose(DWORD allowed) { return allowed & DROPEFFECT_MOVE ? DROPEFFECT_MOVE : allowed & DROPEFFECT_COPY; }
+    static DWORD choose(DWORD allowed) {
+        return allowed & DROPEFFECT_MOVE ? DROPEFFECT_MOVE : allowed & DROPEFFECT_COPY;
+    }
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* e) override {
         *e = choose(*e);
         return S_OK;
@@ -205,10 +208,10 @@ public:
     ComPtr<MenuWithMenu2> wrapper2;
     std::vector<std::pair<UINT, std::string>> commands;  // id, verb
     std::atomic<int> menusBuilt{0};
-    std::string wantedVerb;          // its id is published before the menu is tracked
+    std::string wantedVerb;  // its id is published before the menu is tracked
     std::atomic<UINT> wantedId{0};
-    HRESULT BuildContextMenu(HWND owner, IShellFolder* folder, UINT count, LPCITEMIDLIST* items, UINT flags,
-                             UINT first, ComPtr<IContextMenu>& menu, ui::UniqueMenu& popup) override {
+    HRESULT BuildContextMenu(HWND owner, IShellFolder* folder, UINT count, LPCITEMIDLIST* items, UINT flags, UINT first,
+                             ComPtr<IContextMenu>& menu, ui::UniqueMenu& popup) override {
         HRESULT hr = TPTShellTree::BuildContextMenu(owner, folder, count, items, flags, first, menu, popup);
         if (SUCCEEDED(hr) && wrapMenu2) {
             wrapper2 = new MenuWithMenu2(menu);
@@ -335,7 +338,8 @@ TEST_F(DragMenuTest, DataObjectBlocksByteForByte) {
     EXPECT_EQ(header, (std::vector<BYTE>{20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     std::string path = fx.path("Src");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data() + 20)), path);
-    EXPECT_TRUE(std::all_of(block.begin() + 20 + static_cast<long>(path.size()), block.end(), [](BYTE b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(block.begin() + 20 + static_cast<long>(path.size()), block.end(), [](BYTE b) { return b == 0; }));
     EXPECT_EQ(::DragQueryFileA(static_cast<HDROP>(m2.get().hGlobal), 0xFFFFFFFF, nullptr, 0), 1u);
 
     // Each GetData hands out a fresh copy the caller owns.
@@ -350,7 +354,12 @@ TEST_F(DragMenuTest, DataObjectAnswersAndRefCounts) {
     auto* raw = new TDataObject_shtv(tree.get(), node("Src"));
     EXPECT_EQ(raw->AddRef(), 1u) << "the count starts at zero";
     IDataObject* data = raw;
-    struct Case { CLIPFORMAT cf; DWORD aspect; DWORD tymed; HRESULT expected; };
+    struct Case {
+        CLIPFORMAT cf;
+        DWORD aspect;
+        DWORD tymed;
+        HRESULT expected;
+    };
     const CLIPFORMAT ids = static_cast<CLIPFORMAT>(shellIdListFormat());
     for (Case c : {Case{ids, DVASPECT_CONTENT, TYMED_HGLOBAL, S_OK},
                    Case{CF_HDROP, DVASPECT_CONTENT, TYMED_HGLOBAL | TYMED_ISTREAM, S_OK},
@@ -361,8 +370,10 @@ TEST_F(DragMenuTest, DataObjectAnswersAndRefCounts) {
         EXPECT_EQ(data->QueryGetData(&f), c.expected) << c.cf << "/" << c.aspect << "/" << c.tymed;
         STGMEDIUM m{};
         HRESULT got = data->GetData(&f, &m);
-        if (c.expected == S_OK) ::ReleaseStgMedium(&m);
-        else EXPECT_EQ(got, c.expected) << "GetData passes QueryGetData's answer on";
+        if (c.expected == S_OK)
+            ::ReleaseStgMedium(&m);
+        else
+            EXPECT_EQ(got, c.expected) << "GetData passes QueryGetData's answer on";
     }
     FORMATETC f{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, out{};
     STGMEDIUM m{};
@@ -418,18 +429,19 @@ TEST_F(DragMenuTest, DataObjectAnswersAndRefCounts) {
 }
 
 TEST(DropSource, AnswersForEscapeOtherButtonsAndRelease) {
-    struct Case { DWORD button; BOOL escape; DWORD keys; HRESULT expected; };
-    for (Case c : {Case{MK_LBUTTON, TRUE, MK_LBUTTON, DRAGDROP_S_CANCEL},
-                   Case{MK_LBUTTON, FALSE, MK_LBUTTON, S_OK},
+    struct Case {
+        DWORD button;
+        BOOL escape;
+        DWORD keys;
+        HRESULT expected;
+    };
+    for (Case c : {Case{MK_LBUTTON, TRUE, MK_LBUTTON, DRAGDROP_S_CANCEL}, Case{MK_LBUTTON, FALSE, MK_LBUTTON, S_OK},
                    Case{MK_LBUTTON, FALSE, MK_LBUTTON | MK_SHIFT | MK_CONTROL, S_OK},
-                   Case{MK_LBUTTON, FALSE, 0, DRAGDROP_S_DROP},
-                   Case{MK_LBUTTON, FALSE, MK_CONTROL, DRAGDROP_S_DROP},
+                   Case{MK_LBUTTON, FALSE, 0, DRAGDROP_S_DROP}, Case{MK_LBUTTON, FALSE, MK_CONTROL, DRAGDROP_S_DROP},
                    Case{MK_LBUTTON, FALSE, MK_LBUTTON | MK_RBUTTON, DRAGDROP_S_CANCEL},
-                   Case{MK_LBUTTON, FALSE, MK_MBUTTON, DRAGDROP_S_CANCEL},
-                   Case{MK_RBUTTON, FALSE, MK_RBUTTON, S_OK},
+                   Case{MK_LBUTTON, FALSE, MK_MBUTTON, DRAGDROP_S_CANCEL}, Case{MK_RBUTTON, FALSE, MK_RBUTTON, S_OK},
                    Case{MK_RBUTTON, FALSE, MK_RBUTTON | MK_LBUTTON, DRAGDROP_S_CANCEL},
-                   Case{MK_RBUTTON, TRUE, 0, DRAGDROP_S_CANCEL},
-                   Case{MK_RBUTTON, FALSE, 0, DRAGDROP_S_DROP}}) {
+                   Case{MK_RBUTTON, TRUE, 0, DRAGDROP_S_CANCEL}, Case{MK_RBUTTON, FALSE, 0, DRAGDROP_S_DROP}}) {
         ComPtr<IDropSource> s(new TDropSource_shlvtv(c.button));
         EXPECT_EQ(s->QueryContinueDrag(c.escape, c.keys), c.expected)
             << "button " << c.button << " escape " << c.escape << " keys " << c.keys;
@@ -586,7 +598,11 @@ struct ForeignData : TPTComObject<ForeignData, IDataObject> {
 
 TEST(EffectsOfData, ForeignOrDamagedListsRestrictNothing) {
     const CLIPFORMAT ids = static_cast<CLIPFORMAT>(shellIdListFormat());
-    struct Case { const char* what; CLIPFORMAT cf; std::vector<BYTE> block; };
+    struct Case {
+        const char* what;
+        CLIPFORMAT cf;
+        std::vector<BYTE> block;
+    };
     const std::vector<Case> cases = {
         {"no ID-list array at all", CF_HDROP, {20, 0, 0, 0}},
         {"too short for its header", ids, {1, 0}},
@@ -648,7 +664,8 @@ HWND waitForMenu(size_t level = 0) {
     HWND found = nullptr;
     guitest::WaitFor([&] {
         std::vector<HWND> menus;
-        for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h; h = ::FindWindowExA(nullptr, h, "#32768", nullptr))
+        for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
+             h = ::FindWindowExA(nullptr, h, "#32768", nullptr))
             if (::IsWindowVisible(h)) menus.push_back(h);
         if (menus.size() <= level) return false;
         found = menus[0];  // top of the z-order: the menu opened last
@@ -742,7 +759,6 @@ TEST_F(DragMenuTest, RenameCommandStartsLabelEditingAndReadOnlyDropsIt) {
     dismiss.join();
     EXPECT_EQ(tree->wrapper->flags, static_cast<UINT>(CMF_EXPLORE));
     EXPECT_EQ(refreshes, 0) << "a dismissed menu runs nothing";
-
 }
 
 TEST_F(DragMenuTest, MenuMessagesGoToTheMenuObjectsOwnHandler) {
@@ -800,7 +816,8 @@ protected:
         sendTo = SpecialFolderPath(nullptr, CSIDL_SENDTO);
         ASSERT_FALSE(sendTo.empty());
         ::SHCreateDirectoryExA(nullptr, sendTo.c_str(), nullptr);
-        for (const char* name : {"Zulu Target.txt", "alpha.doc", "Mail Recipient.MAPIMail", "Archive.zip", "hidden.txt"}) {
+        for (const char* name :
+             {"Zulu Target.txt", "alpha.doc", "Mail Recipient.MAPIMail", "Archive.zip", "hidden.txt"}) {
             made.push_back(sendTo + "\\" + name);
             touch(made.back());
         }
@@ -825,7 +842,7 @@ protected:
 TEST_F(SendToTest, OwnSendToSubmenuWhereTheMenuHasNoMenu2) {
     fx.dir("Parcel");
     makeTree();
-    tree->wrapMenu = true;  // Wine's menu answers IContextMenu2 and has no Send To submenu
+    tree->wrapMenu = true;      // Wine's menu answers IContextMenu2 and has no Send To submenu
     tree->recordSendTo = true;  // and its shell has no drop target for a plain file
     struct Seen {
         int count = 0;
@@ -869,7 +886,8 @@ TEST_F(SendToTest, OwnSendToSubmenuWhereTheMenuHasNoMenu2) {
     ASSERT_NE(SendToEntries(), nullptr);
     std::vector<std::string> names;
     for (auto& e : *SendToEntries()) names.push_back(e.Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"alpha.doc", "Archive.zip", "Mail Recipient.MAPIMail", "Zulu Target.txt"}))
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"alpha.doc", "Archive.zip", "Mail Recipient.MAPIMail", "Zulu Target.txt"}))
         << "sorted, without hidden files and subfolders";
     EXPECT_EQ(seen.count, 4);
     EXPECT_EQ(seen.ids, (std::vector<UINT>{1, 2, 3, 4}));
@@ -880,8 +898,8 @@ TEST_F(SendToTest, OwnSendToSubmenuWhereTheMenuHasNoMenu2) {
     EXPECT_EQ(seen.charZ, MAKELRESULT(3, MNC_EXECUTE));
     EXPECT_EQ(tree->sentTo, (std::vector<std::string>{"Mail Recipient.MAPIMail"}));
     EXPECT_EQ(tree->sentPaths, (std::vector<std::string>{fx.path("Parcel")})) << "the node's item was dropped";
-    for (auto [name, caption] : {std::pair{"Zulu Target.txt", "Zulu Target"}, std::pair{"a.b.c", "a.b"},
-                                 std::pair{"plain", "plain"}})
+    for (auto [name, caption] :
+         {std::pair{"Zulu Target.txt", "Zulu Target"}, std::pair{"a.b.c", "a.b"}, std::pair{"plain", "plain"}})
         EXPECT_EQ(SendToCaption(name), caption);
 }
 
@@ -890,9 +908,15 @@ struct CountingData : TPTComObject<CountingData, IDataObject> {
     explicit CountingData(ComPtr<IDataObject> real) : real(std::move(real)) {}
     ComPtr<IDataObject> real;
     int asked = 0;
-    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override { ++asked; return real->GetData(f, m); }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
+        ++asked;
+        return real->GetData(f, m);
+    }
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC* f, STGMEDIUM* m) override { return real->GetDataHere(f, m); }
-    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* f) override { ++asked; return real->QueryGetData(f); }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* f) override {
+        ++asked;
+        return real->QueryGetData(f);
+    }
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC* i, FORMATETC* o) override {
         return real->GetCanonicalFormatEtc(i, o);
     }

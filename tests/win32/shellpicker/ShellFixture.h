@@ -22,8 +22,10 @@ inline bool removeTree(const std::string& dir) {
             if (name == "." || name == "..") continue;
             std::string p = dir + "\\" + name;
             ::SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(p);
-            else ::DeleteFileA(p.c_str());
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(p);
+            else
+                ::DeleteFileA(p.c_str());
         } while (::FindNextFileA(f.get(), &fd));
     }
     f.reset();

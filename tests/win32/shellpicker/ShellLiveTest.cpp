@@ -174,7 +174,10 @@ TEST_F(ChangeThreadTest, NoOwnerWindowPostsNothing) {
 }
 
 TEST(ExtractFileDrive, DrivesAndShares) {
-    struct Case { const char* path; const char* drive; };
+    struct Case {
+        const char* path;
+        const char* drive;
+    };
     for (Case c : {Case{"C:\\dir\\x", "C:"}, Case{"w:", "w:"}, Case{"\\\\srv\\share\\dir", "\\\\srv\\share"},
                    Case{"\\\\srv\\share", "\\\\srv\\share"}, Case{"relative\\dir", ""}, Case{"", ""}})
         EXPECT_EQ(ExtractFileDrive(c.path), c.drive) << c.path;
@@ -207,9 +210,10 @@ TEST(DeviceChangeHandler, OneInstanceCallsListenersInOrderAndContainsTheirExcept
     handler.Register(c.event());
 
     DEV_BROADCAST_HDR hdr{sizeof hdr, DBT_DEVTYP_VOLUME, 0};
-    LRESULT r = ::SendMessageA(handler.Handle(), WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, reinterpret_cast<LPARAM>(&hdr));
-    EXPECT_EQ(r, ::DefWindowProcA(handler.Handle(), WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE,
-                                  reinterpret_cast<LPARAM>(&hdr)))
+    LRESULT r =
+        ::SendMessageA(handler.Handle(), WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, reinterpret_cast<LPARAM>(&hdr));
+    EXPECT_EQ(
+        r, ::DefWindowProcA(handler.Handle(), WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, reinterpret_cast<LPARAM>(&hdr)))
         << "the system gets the default answer";
     EXPECT_TRUE(log.empty()) << "listeners run one loop turn later";
 
@@ -277,8 +281,10 @@ protected:
         do {
             std::string n = fd.cFileName;
             if (n == "." || n == "..") continue;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(dir + n);
-            else ::DeleteFileA((dir + n).c_str());
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(dir + n);
+            else
+                ::DeleteFileA((dir + n).c_str());
         } while (::FindNextFileA(f.get(), &fd));
     }
 
@@ -312,7 +318,9 @@ protected:
         auto v = texts(t);
         return std::find(v.begin(), v.end(), name) != v.end();
     }
-    void idle(int ms) { pumpUntil([] { return false; }, ms); }
+    void idle(int ms) {
+        pumpUntil([] { return false; }, ms);
+    }
     static void touchFile(const std::string& p) {
         ui::UniqueFile f(::CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     }

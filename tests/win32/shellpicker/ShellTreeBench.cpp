@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     try {
         TempTree fx("bench");
         std::string big = fx.dir("Big");
-        for (int i = 0; i < folders; ++i) ::CreateDirectoryA((big + "\\f" + std::to_string(100000 + i)).c_str(), nullptr);
+        for (int i = 0; i < folders; ++i)
+            ::CreateDirectoryA((big + "\\f" + std::to_string(100000 + i)).c_str(), nullptr);
         std::string deep = "Deep";
         for (int i = 1; i <= 29; ++i) deep += "\\d" + std::to_string(i);
         fx.dir(deep);
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
             ::CreateDirectoryA(added.c_str(), nullptr);
             rawAfter.push_back(timeIt([&] { rawEnumeration(bigFolder.Get()); }));
             refresh.push_back(timeIt([&] { tree.Refresh(); }));
-            if (childNamed(tree.RootNode(), "Big")->Count() != folders + 1) throw std::runtime_error("refresh missed the folder");
+            if (childNamed(tree.RootNode(), "Big")->Count() != folders + 1)
+                throw std::runtime_error("refresh missed the folder");
             ::RemoveDirectoryA(added.c_str());
 
             tree.Fill();
@@ -108,9 +110,9 @@ int main(int argc, char** argv) {
         std::printf("folders %d (raw enumeration saw %zu), medians of %d rounds\n", folders, seen, rounds);
         std::printf("expand   %8.1f ms  raw IEnumIDList+GetAttributesOf %8.1f ms  ratio %.2fx\n", expandMs, rawMs,
                     expandMs / rawMs);
- std::printf("  of which reading the folder into nodes %8.1f ms\n", median(fillPart));
-        std::printf("refresh  %8.1f ms  raw IEnumIDList+GetAttributesOf %8.1f ms  ratio %.2fx\n", refreshMs,
-                    rawAfterMs, refreshMs / rawAfterMs);
+        std::printf("  of which reading the folder into nodes %8.1f ms\n", median(fillPart));
+        std::printf("refresh  %8.1f ms  raw IEnumIDList+GetAttributesOf %8.1f ms  ratio %.2fx\n", refreshMs, rawAfterMs,
+                    refreshMs / rawAfterMs);
         std::printf("select 30 levels deep: %.1f ms\n", selectMs);
         tree.Destroy();
         form.Destroy();

@@ -232,7 +232,8 @@ TEST_F(ShellTreeTest, RenamesThroughLabelEditing) {
     EXPECT_TRUE(exists(fx.path("After")));
     EXPECT_FALSE(exists(fx.path("Before")));
     EXPECT_EQ(before->Text(), "After");
-    EXPECT_EQ(TPTCustomShellTree::DataOf(node({"After", "Child"}))->Path(), fx.path("After\\Child")) << "descendants follow";
+    EXPECT_EQ(TPTCustomShellTree::DataOf(node({"After", "Child"}))->Path(), fx.path("After\\Child"))
+        << "descendants follow";
     EXPECT_EQ(tree->SelectedPath(), fx.path("After\\Child"));
     EXPECT_TRUE(tree->SkipNextNotification());
 }
@@ -249,8 +250,7 @@ TEST_F(ShellTreeTest, CreatesNewFolderWithTheNextFreeName) {
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(guitest::Text(edit), "New Folder (3)");
     TreeView_EndEditLabelNow(tree->Handle(), TRUE);
-    EXPECT_EQ(childTexts(node({"Home"})),
-              (std::vector<std::string>{"New Folder", "New Folder (2)", "New Folder (3)"}));
+    EXPECT_EQ(childTexts(node({"Home"})), (std::vector<std::string>{"New Folder", "New Folder (2)", "New Folder (3)"}));
 }
 
 TEST_F(ShellTreeTest, InvokesVerbsByName) {

@@ -215,7 +215,8 @@ TEST_F(ShellUtils, PidlListComparesThroughTheFolder) {
     l.SetSorted(true);
     ASSERT_EQ(l.Count(), 3);
     std::vector<std::string> names;
-    for (int i = 0; i < l.Count(); ++i) names.push_back(DisplayNameOf(folder.Get(), l.Pidl(i), DisplayNameKind::InFolder));
+    for (int i = 0; i < l.Count(); ++i)
+        names.push_back(DisplayNameOf(folder.Get(), l.Pidl(i), DisplayNameKind::InFolder));
     EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Bravo", "Charlie"})) << "the folder's own name order";
     auto bravo = parse(t.path("Bravo"));
     EXPECT_EQ(l.IndexOfPidl(reinterpret_cast<LPCITEMIDLIST>(core::idListLastItem(bytes(bravo.get())))), 1);

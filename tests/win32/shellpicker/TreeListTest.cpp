@@ -35,9 +35,12 @@ public:
 }  // namespace
 
 TEST(TPTCustomDraw, StagesAndStartingState) {
-    struct Case { DWORD stage; int want; };
-    const Case cases[] = {{CDDS_PREPAINT, 1}, {CDDS_POSTPAINT, 2}, {CDDS_ITEMPREPAINT, 4},
-                          {CDDS_ITEMPOSTPAINT, 5}, {CDDS_PREERASE, 0}, {CDDS_ITEM | CDDS_PREERASE, 0}};
+    struct Case {
+        DWORD stage;
+        int want;
+    };
+    const Case cases[] = {{CDDS_PREPAINT, 1},      {CDDS_POSTPAINT, 2}, {CDDS_ITEMPREPAINT, 4},
+                          {CDDS_ITEMPOSTPAINT, 5}, {CDDS_PREERASE, 0},  {CDDS_ITEM | CDDS_PREERASE, 0}};
     for (const auto& c : cases) {
         DrawRig r;
         r.rec.nmcd.dwDrawStage = c.stage;
@@ -145,13 +148,14 @@ TEST_F(TreeListWindow, KeyboardMenuKeys) {
     TTreeNode* b = a->GetNextSibling();
     tree.SetSelected(b);
 
-    struct Case { WORD key; ui::TShiftState shift; bool opens; };
+    struct Case {
+        WORD key;
+        ui::TShiftState shift;
+        bool opens;
+    };
     const Case cases[] = {
-        {VK_F10, ui::ssShift, true},
-        {VK_APPS, 0, true},
-        {VK_F10, ui::ssShift | ui::ssCtrl, false},
-        {VK_APPS, ui::ssCtrl, false},
-        {VK_F10, 0, false},
+        {VK_F10, ui::ssShift, true},  {VK_APPS, 0, true}, {VK_F10, ui::ssShift | ui::ssCtrl, false},
+        {VK_APPS, ui::ssCtrl, false}, {VK_F10, 0, false},
     };
     for (const auto& c : cases) {
         asked.clear();

@@ -61,8 +61,7 @@ HWND FindTopWindowOf(DWORD processId, const char* className, const char* title) 
     return s.found;
 }
 
-HWND WaitForTopWindowOf(DWORD processId, const char* className, const char* title,
-                        std::chrono::milliseconds timeout) {
+HWND WaitForTopWindowOf(DWORD processId, const char* className, const char* title, std::chrono::milliseconds timeout) {
     HWND h = nullptr;
     WaitFor([&] { return (h = FindTopWindowOf(processId, className, title)) != nullptr; }, timeout);
     return h;

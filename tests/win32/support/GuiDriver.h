@@ -65,6 +65,7 @@ public:
     bool Join(std::chrono::milliseconds timeout = kTimeout);
     // The message of an exception that escaped the function, if any.
     const std::string& Failure() const { return failure_; }
+
 private:
     static DWORD WINAPI Main(void* self) noexcept;
     std::function<void()> body_;

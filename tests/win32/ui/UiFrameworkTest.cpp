@@ -27,8 +27,13 @@ namespace {
 class TestForm : public ui::Form {
 public:
     TestForm() {
-        Create({.Caption = "Framework test", .Left = 50, .Top = 60, .ClientWidth = 300, .ClientHeight = 200,
-                .BorderStyle = ui::bsSingle, .Icons = {.Maximize = false}});
+        Create({.Caption = "Framework test",
+                .Left = 50,
+                .Top = 60,
+                .ClientWidth = 300,
+                .ClientHeight = 200,
+                .BorderStyle = ui::bsSingle,
+                .Icons = {.Maximize = false}});
         SetFont(font);
         SetColor(ui::clWhite);
         Pages.Create(*this, {-4, -6, 308, 216}, 2);

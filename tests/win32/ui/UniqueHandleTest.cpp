@@ -87,13 +87,14 @@ TEST(UniqueStgMedium, PutReleasesWhatIsHeldBeforeItIsFilledAgain) {
 
 TEST(Guards, ScopeExitRunsOnEveryPath) {
     int runs = 0;
-    { ui::ScopeExit e([&]() noexcept { ++runs; }); }
+    {
+        ui::ScopeExit e([&]() noexcept { ++runs; });
+    }
     EXPECT_EQ(runs, 1);
     try {
         ui::ScopeExit e([&]() noexcept { ++runs; });
         throw std::runtime_error("x");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(runs, 2);
 }
 
@@ -128,7 +129,11 @@ TEST(Win32, SystemErrorTextWithAndWithoutItsFinalPeriod) {
 }
 
 TEST(Win32, TextBetweenCodePageAndUtf16) {
-    struct Case { std::string_view narrow; std::wstring_view wide; UINT cp; };
+    struct Case {
+        std::string_view narrow;
+        std::wstring_view wide;
+        UINT cp;
+    };
     for (const Case& c : {Case{"", L"", CP_ACP}, Case{"Karvelo\\Setup", L"Karvelo\\Setup", CP_ACP},
                           Case{"\xC3\xA9t\xC3\xA9", L"\u00E9t\u00E9", CP_UTF8}}) {
         EXPECT_EQ(ui::Widen(c.narrow, c.cp), c.wide);

@@ -49,7 +49,6 @@ private:
     double lastEnd_ = 0, paused_ = 0, worked_ = 0, closingMessage_ = 0;
 };
 
-
 // A log shaped like setup's, scaled to 1,000 entries: files, the log itself, the three
 // work folders and the install folder. Returns the number of each pause.
 struct Pauses {
@@ -126,7 +125,8 @@ int main(int argc, char** argv) {
             pauses.push_back(timePauses(count));
         }
         const double nominal = 1.0 + (kPauseBeforeRegistry + count.setupFolders * kPauseBeforeSetupFolder +
-                                      count.files * kPauseAfterFile) / 1000.0;
+                                      count.files * kPauseAfterFile) /
+                                         1000.0;
         const double run = median(runs), slept = median(pauses);
         std::printf("%d entries, %d rounds (medians): uninstall %.3f s, pauses alone %.3f s (nominal %.3f s)\n",
                     kEntries, rounds, run, slept, nominal);

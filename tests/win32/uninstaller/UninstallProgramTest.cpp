@@ -36,7 +36,8 @@ std::string builtUninstaller() {
 }
 
 void writeText(const std::string& path, const std::string& text) {
-    ui::UniqueFile f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ui::UniqueFile f(
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(f) << path;
     DWORD written = 0;
     ::WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -223,7 +224,8 @@ public:
         ::CreateDirectoryA(folder.c_str(), nullptr);
         for (const char* key : {kShellFolders, kUserShellFolders}) {
             saved_.push_back(registry_.readValue(karvelo::RegistryRoot::CurrentUser, key, "Desktop"));
-            registry_.writeValue(karvelo::RegistryRoot::CurrentUser, key, "Desktop", karvelo::RegistryValue::text(folder));
+            registry_.writeValue(karvelo::RegistryRoot::CurrentUser, key, "Desktop",
+                                 karvelo::RegistryValue::text(folder));
         }
     }
     ~PrivateDesktop() {
@@ -240,7 +242,8 @@ public:
     PrivateDesktop& operator=(const PrivateDesktop&) = delete;
 
 private:
-    static constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    static constexpr const char* kShellFolders =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
     static constexpr const char* kUserShellFolders =
         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
     karvelo::Win32RegistryAccess registry_;
@@ -362,7 +365,8 @@ TEST_F(InstalledFromTypedPaths, RoundTripLeavesNothingOfKarvelo) { uninstallLeav
 class InstalledOverAnotherProgram : public InstalledProduct {
 protected:
     void beforeInstall() override {
-        reg.writeValue(karvelo::RegistryRoot::ClassesRoot, ".pdfl", "", karvelo::RegistryValue::text("OtherApp.Document"));
+        reg.writeValue(karvelo::RegistryRoot::ClassesRoot, ".pdfl", "",
+                       karvelo::RegistryValue::text("OtherApp.Document"));
     }
     void TearDown() override {
         ::RegDeleteTreeA(HKEY_CLASSES_ROOT, ".pdfl");
@@ -381,7 +385,8 @@ TEST_F(InstalledOverAnotherProgram, ItsAssociationComesBackAndAValueChangedSince
 
     EXPECT_EQ(reg.readValue(cr, ".pdfl", ""), karvelo::RegistryValue::text("OtherApp.Document"));
     EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, "Locked_PDF_File"));
-    EXPECT_EQ(reg.readValue(cr, "Encrypted_PDF_File\\DefaultIcon", ""), karvelo::RegistryValue::text("C:\\icons\\pdf.ico"));
+    EXPECT_EQ(reg.readValue(cr, "Encrypted_PDF_File\\DefaultIcon", ""),
+              karvelo::RegistryValue::text("C:\\icons\\pdf.ico"));
     EXPECT_EQ(reg.readValue(cr, "Encrypted_PDF_File", ""), std::nullopt) << "setup's description still went";
     EXPECT_FALSE(registryKeyExists(HKEY_CLASSES_ROOT, ".pdfe"));
     ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "Encrypted_PDF_File");
@@ -520,7 +525,8 @@ TEST_F(InstalledProduct, ClosingBeforeTheRunStartsRemovesNothing) {
     };
     const Case cases[] = {
         {"close box", [](HWND w) { ::PostMessageA(w, WM_CLOSE, 0, 0); }},
-        {"Cancel", [](HWND w) { guitest::Click(::GetDlgItem(::GetDlgItem(w, uninstall::kPanel5), uninstall::kButton14)); }},
+        {"Cancel",
+         [](HWND w) { guitest::Click(::GetDlgItem(::GetDlgItem(w, uninstall::kPanel5), uninstall::kButton14)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -567,7 +573,8 @@ TEST_F(UninstallerFolder, ProtectedAndHeldFilesStayIntact) {
     for (const auto& f : {readOnly, hidden, held, noDelete, plain}) writeText(f, "content");
     ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
     ::SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    ui::UniqueFile heldHandle(::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ui::UniqueFile heldHandle(
+        ::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ui::UniqueFile noDeleteHandle(::CreateFileA(noDelete.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                 nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(heldHandle && noDeleteHandle);
@@ -645,7 +652,8 @@ TEST_F(UninstallerFolder, RegistryValuesAreGivenBackUnlessChangedSince) {
         if (std::string(t.extension) != ".pdfl" && std::string(t.extension) != ".pdfe") continue;
         const std::string type = t.typeKey;
         setupWrite(cr, t.extension, "", RegistryValue::text(type));
-        setupWrite(cr, type + "\\shell\\open\\command", "", RegistryValue::text("\"" + folder + "Karvelo.exe\" \"%1\""));
+        setupWrite(cr, type + "\\shell\\open\\command", "",
+                   RegistryValue::text("\"" + folder + "Karvelo.exe\" \"%1\""));
         setupWrite(cr, type, "", RegistryValue::text(t.description));
         setupWrite(cr, type + "\\DefaultIcon", "", RegistryValue::text(folder + "Fileoperation.DLL,5"));
     }
@@ -689,7 +697,9 @@ TEST_F(UninstallerFolder, WindowMatchesItsLayout) {
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_FALSE(style & WS_THICKFRAME);
-    EXPECT_NE(::SendMessageA(::GetDlgItem(::GetDlgItem(window, uninstall::kPanel5), uninstall::kImage6), STM_GETICON, 0, 0), 0);
+    EXPECT_NE(
+        ::SendMessageA(::GetDlgItem(::GetDlgItem(window, uninstall::kPanel5), uninstall::kImage6), STM_GETICON, 0, 0),
+        0);
 
     HWND panel = ::GetDlgItem(window, uninstall::kPanel5);
     ASSERT_NE(panel, nullptr);
@@ -711,7 +721,8 @@ TEST_F(UninstallerFolder, WindowMatchesItsLayout) {
         {uninstall::kShape3, "Static", -3, 61, 502, 302, "", 0, false},
         {uninstall::kBevel10, "Static", -1, 312, 497, 2, "", 0, false},
         {uninstall::kLabel29, "Static", 27, 10, 0, 0, "Uninstall Status", 12, true},
-        {uninstall::kLabel28, "Static", 43, 32, 0, 0, "Please wait while Karvelo is removed from your computer.", 12, false},
+        {uninstall::kLabel28, "Static", 43, 32, 0, 0, "Please wait while Karvelo is removed from your computer.", 12,
+         false},
         {uninstall::kImage6, "Static", 438, 13, 32, 32, "", 0, false},
         {uninstall::kLabel27, "Static", 43, 80, 0, 0, "Uninstall Karvelo...", 12, false},
         {uninstall::kLabel30, "Static", 43, 100, 0, 0, "C:\\Program Files\\Karvelo", 12, false},
@@ -798,14 +809,15 @@ TEST(UninstallWindowInProcess, ControlsCarryTheirFontsAndTheWindowItsIcon) {
         };
         seen.windowFont = fontOf(window.handle());
         seen.panelFont = fontOf(panel);
-        for (int id : {uninstall::kLabel29, uninstall::kLabel28, uninstall::kLabel27, uninstall::kLabel30,
-                       uninstall::kButton14})
+        for (int id :
+             {uninstall::kLabel29, uninstall::kLabel28, uninstall::kLabel27, uninstall::kLabel30, uninstall::kButton14})
             seen.fonts[id] = fontOf(::GetDlgItem(panel, id));
         seen.bigIcon = ::SendMessageA(window.handle(), WM_GETICON, ICON_BIG, 0) != 0;
         seen.smallIcon = ::SendMessageA(window.handle(), WM_GETICON, ICON_SMALL, 0) != 0;
     });
     MessageBoxSeen ask;
-    ASSERT_TRUE(guitest::WaitFor([&] { return (ask.Handle = findTopOf(::GetCurrentProcessId(), "#32770")) != nullptr; }));
+    ASSERT_TRUE(
+        guitest::WaitFor([&] { return (ask.Handle = findTopOf(::GetCurrentProcessId(), "#32770")) != nullptr; }));
     ASSERT_TRUE(guitest::AnswerMessageBox(ask, IDNO));
     ASSERT_TRUE(ui.Join());
     EXPECT_EQ(ui.Failure(), "");

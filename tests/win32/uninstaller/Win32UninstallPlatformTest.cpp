@@ -20,7 +20,8 @@ using setup::testing::TempFolder;
 namespace {
 
 void writeFile(const std::string& path, const std::string& content) {
-    ui::UniqueFile f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ui::UniqueFile f(
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(f) << path;
     DWORD written = 0;
     ::WriteFile(f.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
@@ -71,7 +72,8 @@ TEST(Win32UninstallPlatform, ExeFolderIsTheProgramsFolderWithBackslash) {
 TEST(Win32UninstallPlatform, LoadLinesSplitsEightBitTextAndFailsOnMissingFile) {
     TempFolder dir("kvplines");
     Win32UninstallPlatform p;
-    writeFile(folderOf(dir) + "log.txt", std::string("Karvelo Uninstall\r\nC:\\a\rC:\\b\nC:\\caf\xE9\r\n\0C:\\after", 43));
+    writeFile(folderOf(dir) + "log.txt",
+              std::string("Karvelo Uninstall\r\nC:\\a\rC:\\b\nC:\\caf\xE9\r\n\0C:\\after", 43));
     EXPECT_EQ(p.loadLines(folderOf(dir) + "log.txt"),
               (std::vector<std::string>{"Karvelo Uninstall", "C:\\a", "C:\\b", "C:\\caf\xE9"}));
     writeFile(folderOf(dir) + "empty.txt", "");
@@ -95,7 +97,8 @@ TEST(Win32UninstallPlatform, EmptyFileCutsCreatesOrFailsLeavingTheFileAsItWas) {
     for (const auto& f : {plain, readOnly, hidden, held, noDelete}) writeFile(f, "content");
     ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
     ::SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    ui::UniqueFile heldHandle(::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ui::UniqueFile heldHandle(
+        ::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ui::UniqueFile noDeleteHandle(::CreateFileA(noDelete.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                 nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(heldHandle && noDeleteHandle);
@@ -177,10 +180,10 @@ TEST(Win32UninstallPlatform, SystemAndUserFoldersAndTheirParentsAreProtected) {
     const std::string profile = specialFolder(CSIDL_PROFILE);
     char temp[MAX_PATH];
     ::GetTempPathA(MAX_PATH, temp);
-    for (const std::string& f : {programFiles, programFiles + "\\", programs, desktop, profile,
-                                 profile.substr(0, profile.rfind('\\')), std::string(temp), std::string("C:\\"),
-                                 std::string("C:"), std::string("C:\\windows"), std::string("relative"),
-                                 specialFolder(CSIDL_STARTMENU), specialFolder(CSIDL_PERSONAL)})
+    for (const std::string& f :
+         {programFiles, programFiles + "\\", programs, desktop, profile, profile.substr(0, profile.rfind('\\')),
+          std::string(temp), std::string("C:\\"), std::string("C:"), std::string("C:\\windows"),
+          std::string("relative"), specialFolder(CSIDL_STARTMENU), specialFolder(CSIDL_PERSONAL)})
         EXPECT_TRUE(p.isProtectedFolder(f)) << f;
     std::string upper = programFiles;
     ::CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
@@ -190,8 +193,8 @@ TEST(Win32UninstallPlatform, SystemAndUserFoldersAndTheirParentsAreProtected) {
         EXPECT_TRUE(p.isProtectedFolder(shortName)) << shortName;
     }
 
-    for (const std::string& f : {folderOf(dir), folderOf(dir) + "Halcyra Soft\\Karvelo\\", programFiles + "\\Halcyra Soft",
-                                 programs + "\\Karvelo", desktop + "\\Stuff"})
+    for (const std::string& f : {folderOf(dir), folderOf(dir) + "Halcyra Soft\\Karvelo\\",
+                                 programFiles + "\\Halcyra Soft", programs + "\\Karvelo", desktop + "\\Stuff"})
         EXPECT_FALSE(p.isProtectedFolder(f)) << f;
 }
 

@@ -238,8 +238,7 @@ TEST_F(WizardInstall, InstallThenCancelAnsweredYesTakesEverythingBackAndEnds) {
         WIN32_FIND_DATAA found;
         std::vector<std::string> left;
         ui::UniqueFind find(::FindFirstFileA((Folder() + "*").c_str(), &found));
-        if (find)
-            do
+        if (find) do
                 if (found.cFileName[0] != '.') left.push_back(found.cFileName);
             while (::FindNextFileA(find.get(), &found));
         EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});

@@ -12,7 +12,7 @@ namespace {
 using namespace guitest;
 
 enum FontKind : char { None = '-', Default = 'D', Body = 'B', Title = 'T', Headline = 'H' };
-constexpr int Auto = 0;    // sized by its text: only the position is fixed
+constexpr int Auto = 0;  // sized by its text: only the position is fixed
 constexpr int NoCheck = -1;
 
 struct Row {
@@ -84,8 +84,8 @@ std::vector<Row> Layout() {
     add({
         {2, "UiImage", "", 40, 83, 24, 24, true, NoCheck, None},
         {2, "Static", "Setup will install Karvelo into the following folder.", 72, 88, Auto, Auto, true, NoCheck, Body},
-        {2, "Static", "To continue, click Next, If you would like to select a different folder, click Browse.", 32,
-         120, Auto, Auto, true, NoCheck, Body},
+        {2, "Static", "To continue, click Next, If you would like to select a different folder, click Browse.", 32, 120,
+         Auto, Auto, true, NoCheck, Body},
         {2, "Edit", "C:\\Program Files\\Halcyra Soft", 32, 144, 353, 21, true, NoCheck, Default},
         {2, "Button", "Browse...", 392, 144, 75, 21, true, NoCheck, Default},
         {2, "Static", "Space available:", 43, 272, Auto, Auto, true, NoCheck, Body},
@@ -97,8 +97,8 @@ std::vector<Row> Layout() {
 
     add(Frame(3, "Choose Start Menu Folder", "Choose a Start Menu folder for the Karvelo shortcuts."));
     add({
-        {3, "Static", "Select the Start Menu folder in which you would like to create the program's shortcuts. You",
-         34, 68, Auto, Auto, true, NoCheck, Body},
+        {3, "Static", "Select the Start Menu folder in which you would like to create the program's shortcuts. You", 34,
+         68, Auto, Auto, true, NoCheck, Body},
         {3, "Static", "can also enter a name to create a new folder.", 34, 84, Auto, Auto, true, NoCheck, Body},
         {3, "Edit", "Karvelo", 34, 108, 425, 21, true, NoCheck, Default},
         {3, "ListBox", "", 34, 136, 425, 145, true, NoCheck, Default},
@@ -110,8 +110,8 @@ std::vector<Row> Layout() {
 
     add(Frame(4, "Select Additional Tasks", "which additional tasks should be performed?"));
     add({
-        {4, "Static", "Select the additional tasks you would like setup to perform while installing Karvelo,", 34,
-         68, Auto, Auto, true, NoCheck, Body},
+        {4, "Static", "Select the additional tasks you would like setup to perform while installing Karvelo,", 34, 68,
+         Auto, Auto, true, NoCheck, Body},
         {4, "Static", "then click Next.", 34, 84, Auto, Auto, true, NoCheck, Body},
         {4, "Static", "Additional icons:", 34, 136, Auto, Auto, true, NoCheck, Body},
         {4, "Button", "Create a desktop icon", 47, 158, Auto, 17, true, 1, Body},
@@ -122,8 +122,8 @@ std::vector<Row> Layout() {
 
     add(Frame(5, "Ready to install", "Setup now ready to begin installing Karvelo on your computer."));
     add({
-        {5, "Static", "Click install to continue with the installation,or click Back if you want to review or", 34,
-         68, Auto, Auto, true, NoCheck, Body},
+        {5, "Static", "Click install to continue with the installation,or click Back if you want to review or", 34, 68,
+         Auto, Auto, true, NoCheck, Body},
         {5, "Static", "change any settings.", 34, 84, Auto, Auto, true, NoCheck, Body},
         {5, "Edit", "", 45, 120, 412, 177, true, NoCheck, Body},
         Btn(5, "< Back", 240),
@@ -144,8 +144,8 @@ std::vector<Row> Layout() {
         {7, "Static", "Completing the Karvelo ", 176, 16, Auto, Auto, true, NoCheck, Headline},
         {7, "Static", "Setup Wizard.", 176, 40, Auto, Auto, true, NoCheck, Headline},
         {7, "Static", "Setup has finished installing Karvelo on your ", 176, 88, Auto, Auto, true, NoCheck, Body},
-        {7, "Static", "computer.The application may be launched by selecting the", 176, 104, Auto, Auto, true,
-         NoCheck, Body},
+        {7, "Static", "computer.The application may be launched by selecting the", 176, 104, Auto, Auto, true, NoCheck,
+         Body},
         {7, "Static", "installed icon.", 176, 120, Auto, Auto, true, NoCheck, Body},
         {7, "Static", "Click Finish to exit Setup", 176, 160, Auto, Auto, true, NoCheck, Body},
         {7, "Button", "Launch Karvelo", 179, 208, Auto, 17, true, 1, Body},
@@ -233,8 +233,7 @@ TEST_F(WizardLayout, WindowGeometryStyleAndContainer) {
     }
     EXPECT_EQ(w.Page(), 0);
     // Pictures came with the program.
-    for (ui::Image* img : {&w.Form().Image1, &w.Form().Image2, &w.Form().Image3})
-        EXPECT_FALSE(img->Empty());
+    for (ui::Image* img : {&w.Form().Image1, &w.Form().Image2, &w.Form().Image3}) EXPECT_FALSE(img->Empty());
     EXPECT_NE(::SendMessageA(h, WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_EQ(w.Form().ListBox3.ItemHeight(), 13);
 }

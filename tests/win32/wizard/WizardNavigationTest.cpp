@@ -85,7 +85,7 @@ TEST_F(WizardNavigation, AdministratorGoesForwardAndBackThroughEveryPage) {
         ui::Window* button;
         int page;
     } steps[] = {
-        {&f.Button7, 3}, {&f.Button10, 2}, {&f.Button7, 3}, {&f.Button11, 4}, {&f.Button13, 3},
+        {&f.Button7, 3},  {&f.Button10, 2}, {&f.Button7, 3},  {&f.Button11, 4}, {&f.Button13, 3},
         {&f.Button11, 4}, {&f.Button14, 5}, {&f.Button16, 4}, {&f.Button14, 5},
     };
     for (const Step& s : steps) {
@@ -106,8 +106,8 @@ TEST_F(WizardNavigation, AdministratorGoesForwardAndBackThroughEveryPage) {
     ASSERT_EQ(w.Page(), 5);
     EXPECT_TRUE(TextOf(f.Memo2).ends_with("Additional tasks:\r\n      Additional icons:"));
 
-    for (auto [button, page] : {std::pair{&f.Button16, 4}, {&f.Button13, 3}, {&f.Button10, 2}, {&f.Button6, 1},
-                                {&f.Button3, 0}}) {
+    for (auto [button, page] :
+         {std::pair{&f.Button16, 4}, {&f.Button13, 3}, {&f.Button10, 2}, {&f.Button6, 1}, {&f.Button3, 0}}) {
         w.Press(*button);
         EXPECT_EQ(w.Page(), page);
     }
@@ -236,8 +236,8 @@ TEST_F(WizardNavigation, TheRealProgramsFolderFillsTheList) {
 // --- questions ---------------------------------------------------------------------------
 
 ui::Window& CancelButton(setup::TForm1& f, int page) {
-    ui::Window* buttons[] = {&f.Button2, &f.Button5, &f.Button8, &f.Button12, &f.Button15, &f.Button18,
-                             &f.Button19, nullptr, &f.Button22};
+    ui::Window* buttons[] = {&f.Button2,  &f.Button5,  &f.Button8, &f.Button12, &f.Button15,
+                             &f.Button18, &f.Button19, nullptr,    &f.Button22};
     return *buttons[page];
 }
 

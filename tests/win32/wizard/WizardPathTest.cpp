@@ -74,15 +74,20 @@ TEST_F(WizardPaths, UnusableDestinationGetsTheReasonAndTheFieldKeepsItsText) {
         std::string text;
     };
     const Case cases[] = {
-        {"Apps\\Karvelo", "\"Apps\\Karvelo\" is not a full folder path.\r"
-                          "Please enter a path that starts with a drive, for example C:\\Program Files\\Halcyra Soft."},
-        {"C:\\CON", "\"CON\" is a name Windows keeps for a device, it cannot be used as a folder name.\r"
-                    "Please choose another folder."},
-        {"C:\\Apps\\nul.txt\\x", "\"nul.txt\" is a name Windows keeps for a device, it cannot be used as a folder name.\r"
-                                 "Please choose another folder."},
-        {drive + "\\Apps", "The drive " + drive + " does not exist.\rPlease choose a folder on a drive of this computer."},
-        {"C:\\" + std::string(230, 'x'), "This folder path is too long for the files Karvelo installs into it.\r"
-                                         "Please choose a folder with a shorter path."},
+        {"Apps\\Karvelo",
+         "\"Apps\\Karvelo\" is not a full folder path.\r"
+         "Please enter a path that starts with a drive, for example C:\\Program Files\\Halcyra Soft."},
+        {"C:\\CON",
+         "\"CON\" is a name Windows keeps for a device, it cannot be used as a folder name.\r"
+         "Please choose another folder."},
+        {"C:\\Apps\\nul.txt\\x",
+         "\"nul.txt\" is a name Windows keeps for a device, it cannot be used as a folder name.\r"
+         "Please choose another folder."},
+        {drive + "\\Apps",
+         "The drive " + drive + " does not exist.\rPlease choose a folder on a drive of this computer."},
+        {"C:\\" + std::string(230, 'x'),
+         "This folder path is too long for the files Karvelo installs into it.\r"
+         "Please choose a folder with a shorter path."},
         {"C:\\Apps\\Kar?velo", "A folder name cannot contain the character \"?\".\rPlease choose another folder."},
         {"", "Please enter the folder to install Karvelo into."},
     };
@@ -116,12 +121,15 @@ TEST_F(WizardPaths, StartMenuGroupIsARelativeFolderBelowPrograms) {
         std::string text;
     };
     const Case refused[] = {
-        {"..\\Startup", "The Start Menu folder must stay inside the Programs folder, \"..\" can not lead out of it.\r"
-                        "Please choose another Start Menu folder name."},
-        {"Tools\\CON", "\"CON\" is a name Windows keeps for a device, it cannot be used as a folder name.\r"
-                       "Please choose another Start Menu folder name."},
-        {"Tools|Karvelo", "A folder name cannot contain the character \"|\".\r"
-                          "Please choose another Start Menu folder name."},
+        {"..\\Startup",
+         "The Start Menu folder must stay inside the Programs folder, \"..\" can not lead out of it.\r"
+         "Please choose another Start Menu folder name."},
+        {"Tools\\CON",
+         "\"CON\" is a name Windows keeps for a device, it cannot be used as a folder name.\r"
+         "Please choose another Start Menu folder name."},
+        {"Tools|Karvelo",
+         "A folder name cannot contain the character \"|\".\r"
+         "Please choose another Start Menu folder name."},
         {"\\", "Please enter a name for the Start Menu folder."},
         {std::string(250, 'g'), "This Start Menu folder name is too long.\rPlease choose a shorter name."},
     };

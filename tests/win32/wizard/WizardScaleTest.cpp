@@ -63,17 +63,17 @@ TEST_F(WizardAt144, WindowAndControlsAreOneAndAHalfTimesTheirDesignSize) {
         Rect expected;  // design figures in the comment
     };
     const Case cases[] = {
-        {"banner", f.Image1, {0, 0, 246, 468}},                // 0,0 164x312
-        {"Next on the welcome page", f.Button1, {480, 492, 113, 32}},  // 320,328 75x21
+        {"banner", f.Image1, {0, 0, 246, 468}},                          // 0,0 164x312
+        {"Next on the welcome page", f.Button1, {480, 492, 113, 32}},    // 320,328 75x21
         {"Cancel on the welcome page", f.Button2, {612, 492, 113, 32}},  // 408,328
-        {"licence text", f.Memo1, {48, 156, 638, 230}},        // 32,104 425x153
-        {"accept", f.RadioButton1, {48, 396, 0, 26}},          // 32,264 auto x17
-        {"destination", f.Edit1, {48, 216, 530, 32}},          // 32,144 353x21
-        {"Browse...", f.Button9, {588, 216, 113, 32}},         // 392,144 75x21
-        {"Start-menu list", f.ListBox3, {51, 204, 638, 218}},  // 34,136 425x145
-        {"progress", f.ProgressBar1, {42, 180, 656, 26}},      // 28,120 437x17
-        {"current file", f.Label2, {41, 150, 660, 21}},        // 27,100 440x14
-        {"tips", f.Memo3, {48, 108, 662, 98}},                 // 32,72 441x65
+        {"licence text", f.Memo1, {48, 156, 638, 230}},                  // 32,104 425x153
+        {"accept", f.RadioButton1, {48, 396, 0, 26}},                    // 32,264 auto x17
+        {"destination", f.Edit1, {48, 216, 530, 32}},                    // 32,144 353x21
+        {"Browse...", f.Button9, {588, 216, 113, 32}},                   // 392,144 75x21
+        {"Start-menu list", f.ListBox3, {51, 204, 638, 218}},            // 34,136 425x145
+        {"progress", f.ProgressBar1, {42, 180, 656, 26}},                // 28,120 437x17
+        {"current file", f.Label2, {41, 150, 660, 21}},                  // 27,100 440x14
+        {"tips", f.Memo3, {48, 108, 662, 98}},                           // 32,72 441x65
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,9 +104,7 @@ TEST_F(WizardAt144, WindowAndControlsAreOneAndAHalfTimesTheirDesignSize) {
 
 // Texts take the width of their words in the font the system has for the face
 // (at 96 DPI too), so only controls with a size of their own are checked here.
-bool SizedByText(HWND h) {
-    return ClassName(h) == "Static" && !(::GetWindowLongA(h, GWL_STYLE) & SS_PATHELLIPSIS);
-}
+bool SizedByText(HWND h) { return ClassName(h) == "Static" && !(::GetWindowLongA(h, GWL_STYLE) & SS_PATHELLIPSIS); }
 
 TEST_F(WizardAt144, NoControlLeavesItsPage) {
     Wizard w(platform, real);
@@ -139,11 +137,11 @@ TEST_F(WizardAt144, FolderDialogScalesItsLayoutFontAndButtonPictures) {
     HWND h = dlg.Handle();
     RECT client;
     ::GetClientRect(h, &client);
-    EXPECT_EQ(client.right, 537);   // 358
-    EXPECT_EQ(client.bottom, 470);  // 313
-    EXPECT_EQ(In(dlg.PTShellTree1.Handle(), h), (Rect{12, 42, 512, 368}));  // 8,28 341x245
-    EXPECT_EQ(In(dlg.ButtonPanel.Handle(), h), (Rect{0, 417, 537, 53}));    // 0,278 358x35
-    EXPECT_EQ(In(dlg.OkBtn.Handle(), h), (Rect{18, 426, 113, 35}));         // 12,6 75x23 on the panel
+    EXPECT_EQ(client.right, 537);                                               // 358
+    EXPECT_EQ(client.bottom, 470);                                              // 313
+    EXPECT_EQ(In(dlg.PTShellTree1.Handle(), h), (Rect{12, 42, 512, 368}));      // 8,28 341x245
+    EXPECT_EQ(In(dlg.ButtonPanel.Handle(), h), (Rect{0, 417, 537, 53}));        // 0,278 358x35
+    EXPECT_EQ(In(dlg.OkBtn.Handle(), h), (Rect{18, 426, 113, 35}));             // 12,6 75x23 on the panel
     EXPECT_EQ(In(dlg.CreateNewFolderBtn.Handle(), h), (Rect{443, 5, 35, 33}));  // 295,3 23x22
     EXPECT_EQ(FontHeight(h), 17);
     EXPECT_EQ(FontHeight(dlg.OkBtn.Handle()), 17);

@@ -114,8 +114,8 @@ TEST_F(WizardSilentSame, SameChoicesLeaveTheSameFilesLogShortcutsAndRegistry) {
     ASSERT_GT(wizard.registry.size(), 50u);
     clean();
 
-    ChildProcess setup(SETUP_EXE, "/VERYSILENT /NOLAUNCH \"/DIR=" + temp.path() + "\" \"/GROUP=" + kGroup +
-                                      "\\Karvelo\"",
+    ChildProcess setup(SETUP_EXE,
+                       "/VERYSILENT /NOLAUNCH \"/DIR=" + temp.path() + "\" \"/GROUP=" + kGroup + "\\Karvelo\"",
                        temp.path());
     ASSERT_EQ(setup.WaitForExit(), 0);
     const Snapshot silent = take();
