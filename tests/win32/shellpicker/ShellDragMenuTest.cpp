@@ -799,7 +799,7 @@ TEST_F(DragMenuTest, TheDesktopRootGetsNoMenu) {
     std::atomic<bool> done{false};
     std::thread guard([&] {
         HWND w = nullptr;
-        guitest::WaitFor([&] { return done || (w = ::FindWindowA("#32768", nullptr)) && ::IsWindowVisible(w); });
+        guitest::WaitFor([&] { return done || ((w = ::FindWindowA("#32768", nullptr)) && ::IsWindowVisible(w)); });
         if (!done && w) press(w, VK_ESCAPE);
     });
     tree->ShowShellContextMenu(tree->RootNode(), POINT{10, 10});
