@@ -76,6 +76,19 @@ int FakeRegistry::valuesInTree(RegistryRoot root, const std::string& keyPath) {
     return count;
 }
 
+std::map<FakeRegistry::ValueId, RegistryValue> FakeRegistry::values() const {
+    std::map<ValueId, RegistryValue> all;
+    for (const auto& [id, key] : keys_)
+        for (const auto& [lowerName, value] : key.values) all[{id.first, key.spelling, value.first}] = value.second;
+    return all;
+}
+
+std::set<std::pair<RegistryRoot, std::string>> FakeRegistry::keys() const {
+    std::set<std::pair<RegistryRoot, std::string>> all;
+    for (const auto& [id, key] : keys_) all.insert({id.first, key.spelling});
+    return all;
+}
+
 bool FakeRegistry::deleteTreeWithoutValues(RegistryRoot root, const std::string& keyPath) {
     if (!keyExists(root, keyPath)) return true;
     if (valuesInTree(root, keyPath) > 0) return false;

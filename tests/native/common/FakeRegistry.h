@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace karvelo::testing {
@@ -26,6 +27,10 @@ public:
     void createKey(RegistryRoot root, const std::string& keyPath);
     // Number of values anywhere in the tree of the key (0 when missing).
     int valuesInTree(RegistryRoot root, const std::string& keyPath);
+    // Everything in the registry now, spelled as written: for comparing before and after.
+    using ValueId = std::tuple<RegistryRoot, std::string, std::string>;  // root, key, value name
+    std::map<ValueId, RegistryValue> values() const;
+    std::set<std::pair<RegistryRoot, std::string>> keys() const;
     // Writes to and deletes in keys at or below this one throw, as an access-denied key would.
     std::set<std::pair<RegistryRoot, std::string>> readOnlyKeys;
 

@@ -51,7 +51,7 @@ TEST_P(LoggedPaths, EveryLinePassesTheUninstallersCheckAndNamesWhatWasWritten) {
         {'C', setup::DriveFixed}, {'c', setup::DriveFixed}, {'D', setup::DriveFixed}, {'\\', setup::DriveRemote}};
     p.specialFolders[setup::CsidlPrograms] = c.programs;
     p.dirs = {"C:", "D:", "C:\\Users", "C:\\Users\\u", "C:\\Users\\u\\Desktop", withoutTrailingBackslash(c.programs)};
-    for (int i = 1; i <= 4; ++i) p.setPayload(i, "payload " + std::to_string(i));
+    p.setSamplePayloads();
 
     const karvelo::CleanPath destination = setup::checkDestination(c.typed, p);
     ASSERT_TRUE(destination.usable()) << c.typed << ": " << setup::destinationFaultText(destination);

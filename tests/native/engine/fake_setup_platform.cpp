@@ -47,6 +47,16 @@ void FakeSetupPlatform::setPayload(int index, std::string bytes) {
         std::string(reinterpret_cast<const char*>(table.data()), table.size());
 }
 
+void FakeSetupPlatform::addProfileFolders() {
+    dirs.insert("C:\\Program Files");
+    for (const std::string& folder : {desktop, specialFolders.at(CsidlPersonal), specialFolders.at(CsidlPrograms)})
+        for (std::string p = trimmed(folder); !p.empty(); p = parentOf(p)) dirs.insert(p);
+}
+
+void FakeSetupPlatform::setSamplePayloads() {
+    for (int i = 1; i <= 4; ++i) setPayload(i, "payload " + std::to_string(i));
+}
+
 void FakeSetupPlatform::damagePayload(int index) { payloads.at(payloadKey(index)).back() ^= 0x20; }
 
 bool FakeSetupPlatform::isUserAdmin() {
@@ -198,49 +208,33 @@ void FakeSetupPlatform::registryWriteInteger(RegistryRoot root, const std::strin
 }
 void FakeSetupPlatform::setValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                                  RegistryValue value) {
-    for (std::size_t end = keyPath.find('\\');; end = keyPath.find('\\', end + 1)) {
-        keys.insert({root, keyPath.substr(0, end)});
-        if (end == std::string::npos) break;
-    }
-    values[{root, keyPath, valueName}] = std::move(value);
+    registryNow.writeValue(root, keyPath, valueName, value);
 }
 std::optional<RegistryValue> FakeSetupPlatform::readValue(RegistryRoot root, const std::string& keyPath,
                                                           const std::string& name) {
     calls.push_back(std::string("readValue ") + rootName(root) + "\\" + keyPath + " [" + name + "]");
-    auto it = values.find({root, keyPath, name});
-    if (it == values.end()) return std::nullopt;
-    return it->second;
+    return registryNow.readValue(root, keyPath, name);
 }
 void FakeSetupPlatform::writeValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
                                    const RegistryValue& value) {
     calls.push_back(std::string("writeValue ") + rootName(root) + "\\" + keyPath + " [" + name + "]");
     if (failingValues.count(name) || failingKeys.count(keyPath))
         throw std::runtime_error("Failed to set data for '" + name + "'");
-    setValue(root, keyPath, name, value);
+    registryNow.writeValue(root, keyPath, name, value);
 }
 void FakeSetupPlatform::deleteValue(RegistryRoot root, const std::string& keyPath, const std::string& name) {
     calls.push_back(std::string("deleteValue ") + rootName(root) + "\\" + keyPath + " [" + name + "]");
-    values.erase({root, keyPath, name});
+    registryNow.deleteValue(root, keyPath, name);
 }
 std::vector<std::string> FakeSetupPlatform::subkeys(RegistryRoot root, const std::string& keyPath) {
-    std::vector<std::string> names;
-    for (const auto& [r, key] : keys)
-        if (r == root && key.rfind(keyPath + "\\", 0) == 0 && key.find('\\', keyPath.size() + 1) == std::string::npos)
-            names.push_back(key.substr(keyPath.size() + 1));
-    return names;
+    return registryNow.subkeys(root, keyPath);
 }
 bool FakeSetupPlatform::keyExists(RegistryRoot root, const std::string& keyPath) {
-    return keys.count({root, keyPath}) > 0;
+    return registryNow.keyExists(root, keyPath);
 }
 bool FakeSetupPlatform::deleteTreeWithoutValues(RegistryRoot root, const std::string& keyPath) {
     calls.push_back(std::string("deleteTreeWithoutValues ") + rootName(root) + "\\" + keyPath);
-    auto inTree = [&](RegistryRoot r, const std::string& key) {
-        return r == root && (key == keyPath || key.rfind(keyPath + "\\", 0) == 0);
-    };
-    for (const auto& [id, value] : values)
-        if (inTree(std::get<0>(id), std::get<1>(id))) return false;
-    std::erase_if(keys, [&](const auto& k) { return inTree(k.first, k.second); });
-    return true;
+    return registryNow.deleteTreeWithoutValues(root, keyPath);
 }
 void FakeSetupPlatform::shellOpen(const std::string& path) { calls.push_back("shellOpen " + path); }
 void FakeSetupPlatform::pause(int milliseconds) { calls.push_back("pause " + std::to_string(milliseconds)); }

@@ -2,6 +2,7 @@
 // line by line; and a wizard stand-in that records what the run shows.
 #pragma once
 
+#include "common/FakeRegistry.h"
 #include "setup/engine/install_run.h"
 #include "setup/engine/registry_entries.h"
 #include "setup/engine/setup_platform.h"
@@ -33,10 +34,8 @@ public:
     std::map<std::string, std::string> files;
     std::map<std::string, std::string> payloads;  // key: upper-case name + "/" + type
     std::vector<ProgramsEntry> programsEntries;
-    using ValueId = std::tuple<RegistryRoot, std::string, std::string>;  // root, key, value name
-    std::map<ValueId, RegistryValue> values;                             // the registry as it is now
-    std::set<std::pair<RegistryRoot, std::string>> keys;                 // every key that exists
-    int productRunningAnswers = 0;  // productRunning() is true this many more times
+    karvelo::testing::FakeRegistry registryNow;  // the registry as it is now
+    int productRunningAnswers = 0;               // productRunning() is true this many more times
 
     // --- faults to inject ---
     std::set<std::string> unwritableFolders;  // no folder can be created at or below these
@@ -56,6 +55,11 @@ public:
     std::function<void()> onPump;      // runs inside pumpEvents, as a click would
     int oleDepth = 0;
 
+    // Drive C: with Program Files and the folders of the user's profile that the platform
+    // names (desktop, documents, Start menu programs), as on a fresh machine.
+    void addProfileFolders();
+    // Payloads 1 to 4, each "payload <n>".
+    void setSamplePayloads();
     // Sets payload index (from 1) and the checksums beside it.
     void setPayload(int index, std::string bytes);
     // Flips a bit of the payload's last byte, leaving its checksum as it was.
@@ -103,6 +107,9 @@ public:
 
     // Puts a value into the registry as another program would (not recorded as a call).
     void setValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName, RegistryValue value);
+    using ValueId = karvelo::testing::FakeRegistry::ValueId;
+    std::map<ValueId, RegistryValue> values() const { return registryNow.values(); }
+    std::set<std::pair<RegistryRoot, std::string>> keys() const { return registryNow.keys(); }
 
     // Calls whose line starts with prefix.
     std::vector<std::string> callsStartingWith(const std::string& prefix) const;

@@ -94,9 +94,9 @@ TEST_F(Journal, RegistryValuesAreGivenBackUnlessChangedSince) {
     // Someone else changes one value after the install wrote it.
     p.setValue(cr, "Other", "n", RegistryValue::dword(8));
     journal.rollback(p);
-    EXPECT_EQ(p.values, (std::map<FakeSetupPlatform::ValueId, RegistryValue>{
-                            {{cr, ".pdfl", ""}, RegistryValue::text("OtherReader.Document")},
-                            {{cr, "Other", "n"}, RegistryValue::dword(8)}}));
+    EXPECT_EQ(p.values(), (std::map<FakeSetupPlatform::ValueId, RegistryValue>{
+                              {{cr, ".pdfl", ""}, RegistryValue::text("OtherReader.Document")},
+                              {{cr, "Other", "n"}, RegistryValue::dword(8)}}));
     EXPECT_FALSE(p.keyExists(cr, "Locked_PDF_File"));
     EXPECT_FALSE(p.keyExists(cr, "Locked_PDF_File\\shell"));
     EXPECT_TRUE(p.keyExists(cr, "Other"));

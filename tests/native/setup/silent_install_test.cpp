@@ -16,16 +16,9 @@ const std::string menu = "C:\\Users\\u\\Start Menu\\Programs\\";
 
 void prepare(FakeSetupPlatform& p, bool admin) {
     p.admin = admin;
-    p.dirs = {"C:",
-              "C:\\Program Files",
-              "C:\\Users",
-              "C:\\Users\\u",
-              "C:\\Users\\u\\Desktop",
-              documents,
-              "C:\\Users\\u\\Start Menu",
-              "C:\\Users\\u\\Start Menu\\Programs"};
+    p.addProfileFolders();
     p.drives = {{'C', 3}, {'D', 3}};
-    for (int i = 1; i <= 4; ++i) p.setPayload(i, "payload " + std::to_string(i));
+    p.setSamplePayloads();
 }
 
 // What a person gets who accepts every default of the wizard: the proposal on leaving
@@ -55,7 +48,7 @@ bool logHas(const RunLog& log, const std::string& part) {
 void expectNothingWritten(const FakeSetupPlatform& p, const FakeSetupPlatform& untouched) {
     EXPECT_EQ(p.files, untouched.files);
     EXPECT_EQ(p.dirs, untouched.dirs);
-    EXPECT_EQ(p.values, untouched.values);
+    EXPECT_EQ(p.values(), untouched.values());
     EXPECT_TRUE(p.links.empty());
     EXPECT_TRUE(p.callsStartingWith("shellOpen").empty());
 }
@@ -72,7 +65,7 @@ TEST(SilentInstall, MakesExactlyTheDecisionsOfAWizardAcceptingEveryDefault) {
 
         EXPECT_EQ(quiet.files, wizard.files);
         EXPECT_EQ(quiet.dirs, wizard.dirs);
-        EXPECT_EQ(quiet.values, wizard.values);
+        EXPECT_EQ(quiet.values(), wizard.values());
         EXPECT_EQ(quiet.registry, wizard.registry);
         EXPECT_EQ(quiet.links.size(), wizard.links.size());
         EXPECT_EQ(quiet.calls, wizard.calls) << "the same calls in the same order";
@@ -192,7 +185,7 @@ TEST(SilentInstall, CancelTakesEverythingBackAndGivesCodeTwo) {
     EXPECT_GE(view.positions, 2);
     EXPECT_EQ(p.files, untouched.files);
     EXPECT_EQ(p.dirs, untouched.dirs);
-    EXPECT_EQ(p.values, untouched.values);
+    EXPECT_EQ(p.values(), untouched.values());
     EXPECT_TRUE(p.callsStartingWith("shellOpen").empty());
     EXPECT_TRUE(logHas(log, "Taken back: file C:\\Program Files\\Halcyra Soft\\Karvelo\\Help.CHM"));
     EXPECT_EQ(log.lines().back(), "Outcome: cancelled by the user, changes taken back (exit code 2)");
