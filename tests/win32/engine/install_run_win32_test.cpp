@@ -20,22 +20,19 @@ const std::string testGroup = "Karvelo Engine Test";
 class WindowsInstall : public ::testing::Test {
 protected:
     void SetUp() override {
-        removeInstallRegistry();
         programs = real.specialFolderPath(CsidlPrograms);
         desktop = real.desktopFolder();
         if (desktop.empty()) desktop = real.specialFolderPath(CsidlDesktopDirectory);
         fallback = real.specialFolderPath(CsidlPersonal) + "\\Halcyra Soft";
         ASSERT_FALSE(programs.empty());
         ASSERT_FALSE(desktop.empty());
+        removeInstallTraces(programs + "\\" + testGroup, desktop + "\\Karvelo.lnk");
         removeTree(fallback);
-        ::DeleteFileA((desktop + "\\Karvelo.lnk").c_str());
         state.startMenuGroup = testGroup + "\\Karvelo";
     }
     void TearDown() override {
-        removeInstallRegistry();
-        removeTree(programs + "\\" + testGroup);
+        removeInstallTraces(programs + "\\" + testGroup, desktop + "\\Karvelo.lnk");
         removeTree(fallback);
-        ::DeleteFileA((desktop + "\\Karvelo.lnk").c_str());
     }
     // Installs into <destination>\Karvelo\ and returns that folder.
     std::string install(const std::string& destination) {
@@ -324,13 +321,13 @@ TEST_F(WindowsInstall, AnotherProgramsAssociationIsRecordedAndGivenBackByRollbac
     ::RegDeleteTreeA(HKEY_CLASSES_ROOT, ".pdfl");
 }
 
-// On a drive that really runs out of space (with-small-drive.sh maps a small tmpfs
+// On a drive that really runs out of space (with-drive.sh small maps a small tmpfs
 // as S: and names it in KARVELO_SMALL_DRIVE).
 class SmallDrive : public WindowsInstall {
 protected:
     void SetUp() override {
         const char* drive = std::getenv("KARVELO_SMALL_DRIVE");
-        if (!drive) GTEST_SKIP() << "runs under tests/win32/engine/with-small-drive.sh";
+        if (!drive) GTEST_SKIP() << "runs under tests/win32/support/with-drive.sh small";
         root = std::string(drive) + "\\";
         WindowsInstall::SetUp();
         platform.admin = true;

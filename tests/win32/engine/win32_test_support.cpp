@@ -14,61 +14,6 @@
 
 namespace setup::testing {
 
-TempFolder::TempFolder(const std::string& stem) {
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    std::string base = temp;
-    if (!base.empty() && base.back() == '\\') base.pop_back();
-    for (unsigned n = ::GetTickCount() % 100000;; ++n) {
-        path_ = base + "\\" + stem + "-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(n);
-        if (::CreateDirectoryA(path_.c_str(), nullptr)) return;
-        if (::GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + path_);
-    }
-}
-
-TempFolder::~TempFolder() { removeTree(path_); }
-
-void removeTree(const std::string& path) {
-    WIN32_FIND_DATAA data;
-    ui::UniqueFind find(::FindFirstFileA((path + "\\*").c_str(), &data));
-    if (find) {
-        do {
-            const std::string name = data.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string child = path + "\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(child);
-            } else {
-                ::SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileA(child.c_str());
-            }
-        } while (::FindNextFileA(find.get(), &data));
-    }
-    find.reset();
-    ::RemoveDirectoryA(path.c_str());
-}
-
-bool fileExists(const std::string& path) {
-    const DWORD a = ::GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool folderExists(const std::string& path) {
-    const DWORD a = ::GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string readFile(const std::string& path) {
-    ui::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) throw std::runtime_error("cannot open " + path);
-    std::string bytes(::GetFileSize(file.get(), nullptr), '\0');
-    DWORD read = 0;
-    if (!bytes.empty() && !::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
-        throw std::runtime_error("cannot read " + path);
-    bytes.resize(read);
-    return bytes;
-}
-
 std::optional<RegistryValue> readRegistryValue(HKEY root, const std::string& key, const std::string& name) {
     ui::UniqueRegKey k;
     if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, k.put()) != ERROR_SUCCESS) return std::nullopt;
@@ -101,6 +46,12 @@ void removeInstallRegistry() {
     for (const RegistryWrite& w : administratorWrites("C:\\"))
         if (w.root == RegistryRoot::ClassesRoot && w.keyPath.find('\\') == std::string::npos)
             ::RegDeleteTreeA(HKEY_CLASSES_ROOT, w.keyPath.c_str());
+}
+
+void removeInstallTraces(const std::string& groupFolder, const std::string& desktopLink) {
+    removeInstallRegistry();
+    removeTree(groupFolder);
+    ::DeleteFileA(desktopLink.c_str());
 }
 
 LinkInfo readShellLink(const std::string& linkPath) {

@@ -1,9 +1,10 @@
-// Helpers of the engine's tests under Windows: temporary folders, file and registry
-// read-back, shell links, a recording platform wrapper and a headless wizard.
+// Helpers of the engine's tests under Windows: registry read-back, shell links,
+// a recording platform wrapper and a headless wizard; the file helpers beside them.
 #pragma once
 
 #include "setup/engine/forwarding_setup_platform.h"
 #include "setup/engine/install_run.h"
+#include "tests/win32/support/TestFiles.h"
 
 #include <windows.h>
 
@@ -13,22 +14,11 @@
 
 namespace setup::testing {
 
-// A fresh folder under the temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& stem = "karvelo-engine");
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }  // no trailing backslash
-private:
-    std::string path_;
-};
-
-void removeTree(const std::string& path);
-bool fileExists(const std::string& path);
-bool folderExists(const std::string& path);
-std::string readFile(const std::string& path);  // throws when missing
+using karvelo::testing::fileExists;
+using karvelo::testing::folderExists;
+using karvelo::testing::readFile;
+using karvelo::testing::removeTree;
+using karvelo::testing::TempFolder;
 
 struct RegistryValue {
     DWORD type = REG_NONE;
@@ -39,6 +29,9 @@ std::optional<RegistryValue> readRegistryValue(HKEY root, const std::string& key
 bool registryKeyExists(HKEY root, const std::string& key);
 // Removes everything an install writes to the registry.
 void removeInstallRegistry();
+// Removes what an install leaves outside its folder: the registry entries, the
+// Start-menu group's folder and the desktop link.
+void removeInstallTraces(const std::string& groupFolder, const std::string& desktopLink);
 
 struct LinkInfo {
     std::string target, arguments, workingFolder, description;

@@ -20,17 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string CaretText(HWND tree) {
-    auto item = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-    char text[260] = "";
-    TVITEMA it{};
-    it.mask = TVIF_TEXT;
-    it.hItem = item;
-    it.pszText = text;
-    it.cchTextMax = sizeof text;
-    if (item) ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
-    return text;
-}
+std::string CaretText(HWND tree) { return TreeItemText(tree, TreeCaret(tree)); }
 
 // The number of a "Space available: 123.45 MB" line; 0 for any other text.
 double MegabytesOf(const std::string& line) {

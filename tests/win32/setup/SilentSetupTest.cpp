@@ -23,11 +23,7 @@ protected:
         clean();
     }
     void TearDown() override { clean(); }
-    void clean() {
-        removeInstallRegistry();
-        ::DeleteFileA(desktopLink.c_str());
-        removeTree(menuGroup);
-    }
+    void clean() { removeInstallTraces(menuGroup, desktopLink); }
     // Runs Setup.exe with the arguments and returns its exit code.
     long run(const std::string& arguments) {
         guitest::ChildProcess setup(SETUP_EXE, arguments);

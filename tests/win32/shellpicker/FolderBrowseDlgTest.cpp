@@ -411,24 +411,13 @@ TEST_F(BrowseDlgTest, SecondExecuteFromInsideARunRaisesAndTheFirstGoesOn) {
 }
 
 namespace {
-std::string ItemText(HWND tree, HTREEITEM item) {
-    char text[260] = "";
-    TVITEMA it{};
-    it.mask = TVIF_TEXT;
-    it.hItem = item;
-    it.pszText = text;
-    it.cchTextMax = sizeof text;
-    ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
-    return text;
-}
-HTREEITEM Caret(HWND tree) { return reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); }
 HTREEITEM ChildNamed(HWND tree, HTREEITEM parent, const std::string& name) {
     ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
     for (auto h = reinterpret_cast<HTREEITEM>(
              ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
          h;
          h = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(h))))
-        if (ItemText(tree, h) == name) return h;
+        if (TreeItemText(tree, h) == name) return h;
     return nullptr;
 }
 void Select(HWND tree, HTREEITEM item) {
@@ -463,7 +452,8 @@ TEST_F(BrowseDlgTest, CreateMakesNewFolderAndDeleteRemovesTheSelectedOne) {
     ASSERT_TRUE(form);
     HWND tree = Tree(form);
     const std::string name = fx.dir.filename().string();
-    ASSERT_TRUE(WaitFor([&] { return ItemText(tree, Caret(tree)) == name; })) << ItemText(tree, Caret(tree));
+    ASSERT_TRUE(WaitFor([&] { return TreeItemText(tree, TreeCaret(tree)) == name; }))
+        << TreeItemText(tree, TreeCaret(tree));
     HWND create = Button(form, "&Create..."), del = Button(form, "&Delete...");
     EXPECT_TRUE(::IsWindowEnabled(create));
     EXPECT_TRUE(::IsWindowEnabled(del));
@@ -473,11 +463,11 @@ TEST_F(BrowseDlgTest, CreateMakesNewFolderAndDeleteRemovesTheSelectedOne) {
     EXPECT_TRUE(WaitFor([&] { return ::SendMessageA(tree, TVM_GETEDITCONTROL, 0, 0) != 0; })) << "opened for renaming";
     ::SendMessageA(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
 
-    HTREEITEM parent = Caret(tree);
+    HTREEITEM parent = TreeCaret(tree);
     HTREEITEM victim = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (victim = ChildNamed(tree, parent, "Victim")) != nullptr; }));
     Select(tree, victim);
-    ASSERT_TRUE(WaitFor([&] { return ItemText(tree, Caret(tree)) == "Victim" && ::IsWindowEnabled(del); }));
+    ASSERT_TRUE(WaitFor([&] { return TreeItemText(tree, TreeCaret(tree)) == "Victim" && ::IsWindowEnabled(del); }));
     Click(del);
     // The shell asks for itself; the dialog asks nothing.
     auto box = WaitForMessageBox();
@@ -485,7 +475,7 @@ TEST_F(BrowseDlgTest, CreateMakesNewFolderAndDeleteRemovesTheSelectedOne) {
     HWND yes = ::GetDlgItem(box.Handle, IDYES);
     AnswerMessageBox(box, yes ? IDYES : IDOK);
     EXPECT_TRUE(WaitFor([&] { return !fs::exists(fx.dir / "Victim"); }));
-    EXPECT_TRUE(WaitFor([&] { return ItemText(tree, Caret(tree)) == name; })) << "moves to the parent";
+    EXPECT_TRUE(WaitFor([&] { return TreeItemText(tree, TreeCaret(tree)) == name; })) << "moves to the parent";
 
     // The root: Delete off, Create on (it makes folders in the desktop directory).
     Select(tree, reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
@@ -504,9 +494,9 @@ TEST_F(BrowseDlgTest, OkReturnsTheChosenFolderAndEmptyForOneWithoutAPath) {
         HWND form = run.Window();
         ASSERT_TRUE(form);
         HWND tree = Tree(form);
-        ASSERT_TRUE(WaitFor([&] { return ItemText(tree, Caret(tree)) == fx.dir.filename().string(); }));
+        ASSERT_TRUE(WaitFor([&] { return TreeItemText(tree, TreeCaret(tree)) == fx.dir.filename().string(); }));
         HTREEITEM victim = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (victim = ChildNamed(tree, Caret(tree), "Victim")) != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return (victim = ChildNamed(tree, TreeCaret(tree), "Victim")) != nullptr; }));
         Select(tree, victim);
         Click(Button(form, "OK"));
         ASSERT_TRUE(run.Finish());
@@ -551,7 +541,7 @@ TEST_F(BrowseDlgTest, MissingFolderOpensOnTheDesktopRoot) {
     ASSERT_TRUE(form);
     HWND tree = Tree(form);
     auto root = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    EXPECT_TRUE(WaitFor([&] { return Caret(tree) == root && root; }));
+    EXPECT_TRUE(WaitFor([&] { return TreeCaret(tree) == root && root; }));
     Click(Button(form, "OK"));
     ASSERT_TRUE(run.Finish());
     char desktop[MAX_PATH] = "";

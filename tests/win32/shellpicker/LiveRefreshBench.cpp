@@ -1,9 +1,9 @@
 // Live refresh under a burst: a shell tree watching the fixture drive W:
-// (with-fixture-drive.sh maps it) while another thread creates N folders in
+// (with-drive.sh fixture maps it) while another thread creates N folders in
 // its root as fast as it can. Reports how many Refresh runs followed (target:
 // one) and the time from the last change to the refreshed tree, against the
 // configured delay and against one Refresh of the same tree run directly.
-//   with-fixture-drive.sh scripts/wine-run.sh build/win32 shellpicker_live_bench.exe [folders] [rounds]
+//   with-drive.sh fixture scripts/wine-run.sh build/win32 shellpicker_live_bench.exe [folders] [rounds]
 #include "shellpicker/UPTShellControls.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
@@ -89,7 +89,7 @@ Round runRound(const std::string& root, int folders, bool focused) {
 int main(int argc, char** argv) {
     const char* drive = std::getenv("KARVELO_FIXTURE_DRIVE");
     if (!drive) {
-        std::fprintf(stderr, "run through with-fixture-drive.sh\n");
+        std::fprintf(stderr, "run through with-drive.sh fixture\n");
         return 2;
     }
     int folders = argc > 1 ? std::atoi(argv[1]) : 1000;

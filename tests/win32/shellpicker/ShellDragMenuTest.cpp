@@ -3,6 +3,7 @@
 // have IContextMenu2 and offer no rename command, so the tree's own Send To
 // submenu and the rename path never show with it): there a small double of
 // the shell interface stands in, and each test says why.
+#include "ShellEnvironment.h"
 #include "ShellFixture.h"
 #include "shellpicker/UPTShellControls.h"
 #include "tests/win32/support/GuiDriver.h"
@@ -20,17 +21,7 @@ using namespace shellpicker::test;
 
 namespace {
 
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        unit = std::make_unique<ShellControlsUnit>();
-        ui::Application().Initialize();
-        ui::Application().SetTitle("Setup");
-    }
-    void TearDown() override { unit.reset(); }
-    std::unique_ptr<ShellControlsUnit> unit;
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
 
 UINT shellIdListFormat() { return ShellControlsUnit::ClipboardFormat(); }
 
@@ -275,7 +266,7 @@ protected:
     void makeTree(TPTShellTreeOptions options = kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh)) {
         tree->SetOptions(options);
         tree->Create(form.Handle(), {8, 8, 400, 380});
-        tree->BaseFolder().SetPath(fx.root);
+        tree->BaseFolder().SetPath(fx.path());
         ASSERT_NE(tree->RootNode(), nullptr);
         refreshes = 0;
     }
@@ -299,7 +290,7 @@ protected:
     // What the control shows, not what the tree remembers.
     bool dropHilited(TTreeNode* n) { return TreeView_GetItemState(tree->Handle(), n->ItemId, TVIS_DROPHILITED) != 0; }
 
-    TempTree fx{"dnd"};
+    TempFolder fx{"dnd"};
     ui::Form form;
     std::unique_ptr<TestTree> tree;
     int refreshes = 0;
@@ -317,7 +308,7 @@ TEST_F(DragMenuTest, DataObjectBlocksByteForByte) {
     // CIDA: one item; the parent's absolute list, then the item's relative list.
     std::vector<BYTE> parentBytes = bytesOf(TPTCustomShellTree::DataOf(tree->RootNode())->AbsIdList());
     std::vector<BYTE> relBytes = bytesOf(TPTCustomShellTree::DataOf(node("Src"))->RelIdList());
-    ASSERT_EQ(CompareIdLists(TPTCustomShellTree::DataOf(tree->RootNode())->AbsIdList(), parse(fx.root).get()), 0);
+    ASSERT_EQ(CompareIdLists(TPTCustomShellTree::DataOf(tree->RootNode())->AbsIdList(), parse(fx.path()).get()), 0);
     std::vector<BYTE> expected = {1, 0, 0, 0, 12, 0, 0, 0};
     UINT second = 12 + static_cast<UINT>(parentBytes.size());
     for (int i = 0; i < 4; ++i) expected.push_back(static_cast<BYTE>(second >> (8 * i)));
@@ -725,7 +716,7 @@ TEST_F(DragMenuTest, ShellMenuListsCommandsAndDeleteRefreshesOnce) {
     EXPECT_FALSE(exists(fx.path("Victim")));
     EXPECT_EQ(refreshes, 1) << "exactly one Refresh, after the command";
     EXPECT_EQ(node("Victim"), nullptr);
-    EXPECT_EQ(tree->SelectedPath(), fx.root) << "the nearest surviving ancestor";
+    EXPECT_EQ(tree->SelectedPath(), fx.path()) << "the nearest surviving ancestor";
     EXPECT_FALSE(tree->MenuOrDragBusy());
     EXPECT_EQ(tree->ActiveContextMenu(), nullptr);
     ASSERT_FALSE(hints.empty());

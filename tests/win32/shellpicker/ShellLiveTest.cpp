@@ -1,7 +1,8 @@
 // Live refresh under Wine: the change-notification thread on its own, the
 // process-wide device-change handler, and a shell tree that watches a fixture
-// drive (W:, mapped to a fresh folder by with-fixture-drive.sh) and follows
+// drive (W:, mapped to a fresh folder by with-drive.sh) and follows
 // changes made behind its back.
+#include "ShellEnvironment.h"
 #include "ShellFixture.h"
 #include "shellpicker/UPTShellControls.h"
 #include "tests/win32/support/GuiDriver.h"
@@ -32,17 +33,7 @@ std::string fixtureDrive() {
     return d ? d : "";
 }
 
-class LiveEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        unit = std::make_unique<ShellControlsUnit>();
-        ui::Application().Initialize();
-        ui::Application().SetTitle("Setup");
-    }
-    void TearDown() override { unit.reset(); }
-    std::unique_ptr<ShellControlsUnit> unit;
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new LiveEnvironment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
 
 // A hidden window that records the change messages posted to it.
 struct ChangeSink {
@@ -59,7 +50,7 @@ struct ChangeSink {
 
 class ChangeThreadTest : public ::testing::Test {
 protected:
-    TempTree fx{"chg"};
+    TempFolder fx{"chg"};
     ChangeSink sink;
 };
 
@@ -69,7 +60,7 @@ TEST_F(ChangeThreadTest, RefusesWhatCannotBeWatched) {
     EXPECT_FALSE(thread.AddWatch("", FILE_NOTIFY_CHANGE_DIR_NAME, true, slot));
     EXPECT_FALSE(thread.AddWatch(fx.path("missing"), FILE_NOTIFY_CHANGE_DIR_NAME, true, slot));
     EXPECT_EQ(slot, 77) << "a refused watch reports no slot";
-    ASSERT_TRUE(thread.AddWatch(fx.root, FILE_NOTIFY_CHANGE_DIR_NAME, true, slot));
+    ASSERT_TRUE(thread.AddWatch(fx.path(), FILE_NOTIFY_CHANGE_DIR_NAME, true, slot));
     EXPECT_EQ(slot, 0) << "the first free slot";
 }
 
@@ -105,14 +96,14 @@ TEST_F(ChangeThreadTest, HandsOverManyRequestsInARow) {
     TChangeHandlerThread thread(sink.handle(), kChange);
     for (int round = 0; round < 200; ++round) {
         int slot = -1;
-        ASSERT_TRUE(thread.AddWatch(fx.root, FILE_NOTIFY_CHANGE_DIR_NAME, true, slot)) << "round " << round;
+        ASSERT_TRUE(thread.AddWatch(fx.path(), FILE_NOTIFY_CHANGE_DIR_NAME, true, slot)) << "round " << round;
         ASSERT_EQ(slot, round % 3) << "round " << round;
         if (round % 3 == 2) thread.RemoveAllWatches();
     }
     thread.RemoveAllWatches();
     thread.RemoveAllWatches();
     int slot = -1;
-    ASSERT_TRUE(thread.AddWatch(fx.root, FILE_NOTIFY_CHANGE_DIR_NAME, true, slot));
+    ASSERT_TRUE(thread.AddWatch(fx.path(), FILE_NOTIFY_CHANGE_DIR_NAME, true, slot));
     EXPECT_EQ(slot, 0);
 }
 
@@ -167,7 +158,7 @@ TEST_F(ChangeThreadTest, EndsWhileChangesKeepComing) {
 TEST_F(ChangeThreadTest, NoOwnerWindowPostsNothing) {
     TChangeHandlerThread thread(nullptr, kChange);
     int slot;
-    ASSERT_TRUE(thread.AddWatch(fx.root, FILE_NOTIFY_CHANGE_DIR_NAME, true, slot));
+    ASSERT_TRUE(thread.AddWatch(fx.path(), FILE_NOTIFY_CHANGE_DIR_NAME, true, slot));
     fx.dir("quiet");
     pumpUntil([] { return false; }, 500);
     EXPECT_TRUE(sink.slots.empty());
@@ -261,7 +252,7 @@ class LiveTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         drive = fixtureDrive();
-        if (drive.empty()) GTEST_SKIP() << "run through with-fixture-drive.sh (ctest does)";
+        if (drive.empty()) GTEST_SKIP() << "run through with-drive.sh fixture (ctest does)";
         root = drive + "\\";
         ASSERT_EQ(::GetDriveTypeA(root.c_str()), static_cast<UINT>(DRIVE_FIXED));
         form.Create({.Caption = "Live tree test", .Left = 40, .Top = 40, .ClientWidth = 420, .ClientHeight = 640});

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     ShellControlsUnit unit;
     ui::Application().Initialize();
     try {
-        TempTree fx("bench");
+        TempFolder fx("bench");
         std::string big = fx.dir("Big");
         for (int i = 0; i < folders; ++i)
             ::CreateDirectoryA((big + "\\f" + std::to_string(100000 + i)).c_str(), nullptr);
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         form.Show();
         TPTShellTree tree;
         tree.Create(form.Handle(), {0, 0, 400, 600});
-        tree.BaseFolder().SetPath(fx.root);
+        tree.BaseFolder().SetPath(fx.path());
 
         ComPtr<IShellFolder> bigFolder;
         auto bigList = parse(big);

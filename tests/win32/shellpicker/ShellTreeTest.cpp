@@ -1,5 +1,6 @@
 // The shell tree on a real window over the real shell namespace, in a folder
 // tree made for each test.
+#include "ShellEnvironment.h"
 #include "ShellFixture.h"
 #include "shellpicker/UPTShellControls.h"
 #include "tests/win32/support/GuiDriver.h"
@@ -19,15 +20,10 @@ namespace {
 // C:\ sees the fixture's changes) would add fills and selection changes.
 constexpr TPTShellTreeOptions kQuiet = kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh);
 
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
+
 class ShellTreeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        unit_ = new ShellControlsUnit;
-        ui::Application().Initialize();
-        ui::Application().SetTitle("Setup");
-    }
-    static void TearDownTestSuite() { delete unit_; }
-
     void SetUp() override {
         form.Create({.Caption = "Shell tree test", .Left = 40, .Top = 40, .ClientWidth = 420, .ClientHeight = 640});
         form.Show();
@@ -43,7 +39,7 @@ protected:
     void makeTree(TPTShellTreeOptions options = kQuiet) {
         tree->SetOptions(options);
         tree->Create(form.Handle(), {8, 8, 400, 620});
-        tree->BaseFolder().SetPath(fx.root);
+        tree->BaseFolder().SetPath(fx.path());
         ASSERT_NE(tree->RootNode(), nullptr) << "base folder change fills the tree";
     }
 
@@ -75,14 +71,12 @@ protected:
     }
     static bool exists(const std::string& p) { return ::GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-    static ShellControlsUnit* unit_;
-    TempTree fx{"tree"};
+    TempFolder fx{"tree"};
     ui::Form form;
     std::unique_ptr<TPTShellTree> tree;
     int changes = 0;
     int fills = 0;
 };
-ShellControlsUnit* ShellTreeTest::unit_ = nullptr;
 
 }  // namespace
 
@@ -106,7 +100,7 @@ TEST_F(ShellTreeTest, FillsLazilyAndButtonsComeFromAttributes) {
     fx.file("notes.txt");
     makeTree();
     TTreeNode* root = tree->RootNode();
-    EXPECT_EQ(root->Text(), fx.root.substr(fx.root.rfind('\\') + 1));
+    EXPECT_EQ(root->Text(), fx.path().substr(fx.path().rfind('\\') + 1));
     EXPECT_TRUE(root->Expanded());
     EXPECT_EQ(childTexts(root), (std::vector<std::string>{"Alpha", "Bravo"})) << "folders only, shell order";
     EXPECT_EQ(fills, 1) << "only the root was enumerated";
@@ -325,7 +319,7 @@ TEST_F(ShellTreeTest, TheWheelGoesToTheShellTreeUnderTheMouse) {
     tree->SetBounds({8, 8, 200, 300});
     TPTShellTree second;
     second.Create(form.Handle(), {212, 8, 200, 300});
-    second.BaseFolder().SetPath(fx.root);
+    second.BaseFolder().SetPath(fx.path());
     ::SetFocus(tree->Handle());
 
     RECT r;

@@ -35,7 +35,7 @@ TEST_F(ShellUtils, ProcessFactsAndStringTable) {
 }
 
 TEST_F(ShellUtils, CompareIdListsEdgeCasesAndRealFolders) {
-    TempTree t("cmp");
+    TempFolder t("cmp");
     t.dir("a");
     t.dir("b");
     auto a = parse(t.path("a")), a2 = parse(t.path("a")), b = parse(t.path("b"));
@@ -51,7 +51,7 @@ TEST_F(ShellUtils, CompareIdListsEdgeCasesAndRealFolders) {
 }
 
 TEST_F(ShellUtils, PathsBindingAndNames) {
-    TempTree t("paths");
+    TempFolder t("paths");
     t.dir("Sub\\Deep");
     auto deep = parse(t.path("Sub\\Deep"));
     EXPECT_EQ(IdListToPath(deep.get()), t.path("Sub\\Deep"));
@@ -100,7 +100,7 @@ TEST_F(ShellUtils, StrRetKindsAndIcons) {
     sr.uOffset = 4;
     EXPECT_EQ(StrRetToString(sr, reinterpret_cast<LPCITEMIDLIST>(item)), "name");
 
-    TempTree t("icons");
+    TempFolder t("icons");
     auto d = parse(t.dir("d"));
     HIMAGELIST small = SysImageList(0);
     ASSERT_NE(small, nullptr);
@@ -201,10 +201,10 @@ TEST_F(ShellUtils, OleErrorsAndRevalidation) {
 }
 
 TEST_F(ShellUtils, PidlListComparesThroughTheFolder) {
-    TempTree t("pidl");
+    TempFolder t("pidl");
     for (const char* n : {"Charlie", "alpha", "Bravo"}) t.dir(n);
     ComPtr<IShellFolder> folder;
-    auto root = parse(t.root);
+    auto root = parse(t.path());
     ASSERT_EQ(BindToFolder(root.get(), folder), S_OK);
     ComPtr<IEnumIDList> e;
     ASSERT_EQ(folder->EnumObjects(nullptr, SHCONTF_FOLDERS, &e), S_OK);
@@ -223,7 +223,7 @@ TEST_F(ShellUtils, PidlListComparesThroughTheFolder) {
 }
 
 TEST_F(ShellUtils, LocatorChangeRules) {
-    TempTree t("loc");
+    TempFolder t("loc");
     auto a = parse(t.dir("a")), b = parse(t.dir("b"));
     TPTShellLocator loc;
     int changes = 0;
@@ -259,7 +259,7 @@ TEST_F(ShellUtils, LocatorChangeRules) {
 }
 
 TEST_F(ShellUtils, LocatorStreamsPidl) {
-    TempTree t("stream");
+    TempFolder t("stream");
     auto a = parse(t.dir("a"));
     TPTShellLocator loc;
     EXPECT_FALSE(loc.WriteData().has_value()) << "kind 0 with no list is not written";
@@ -283,7 +283,7 @@ TEST_F(ShellUtils, LocatorStreamsPidl) {
 }
 
 TEST_F(ShellUtils, VerbLookupIgnoresCaseAndUnknownVerbsRunNothing) {
-    TempTree t("verb");
+    TempFolder t("verb");
     auto v = parse(t.dir("victim"));
     ComPtr<IShellFolder> parent;
     UniqueIdList parentList, last;

@@ -37,6 +37,21 @@ RECT BoundsIn(HWND h, HWND reference) {
 
 bool IsChecked(HWND button) { return ::SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+HTREEITEM TreeCaret(HWND tree) {
+    return reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+std::string TreeItemText(HWND tree, HTREEITEM item) {
+    char text[260] = "";
+    TVITEMA it{};
+    it.mask = TVIF_TEXT;
+    it.hItem = item;
+    it.pszText = text;
+    it.cchTextMax = sizeof text;
+    if (item) ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    return text;
+}
+
 namespace {
 
 struct TopSearch {

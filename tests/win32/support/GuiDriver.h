@@ -6,6 +6,8 @@
 
 #include "ui/UniqueHandle.h"
 
+#include <commctrl.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -27,6 +29,9 @@ std::string ClassName(HWND h);
 // Position and size of a window in the client coordinates of another one.
 RECT BoundsIn(HWND h, HWND reference);
 bool IsChecked(HWND button);
+// A tree-view's selected item (null when none) and the text of an item ("" for null).
+HTREEITEM TreeCaret(HWND tree);
+std::string TreeItemText(HWND tree, HTREEITEM item);
 
 // Visible top-level window by class and/or title (null = any); first found.
 HWND FindTopWindow(const char* className, const char* title);

@@ -270,11 +270,7 @@ protected:
         ASSERT_TRUE(fileExists(group + "Uninstall.lnk"));
         ASSERT_TRUE(registryKeyExists(HKEY_CURRENT_USER, kUninstallKey));
     }
-    void TearDown() override {
-        removeInstallRegistry();
-        removeTree(publisher);
-        ::DeleteFileA(desktopLink.c_str());
-    }
+    void TearDown() override { removeInstallTraces(publisher, desktopLink); }
     virtual void beforeInstall() {}
     // The user uninstalls and answers every box: nothing of Karvelo stays.
     void uninstallLeavesNothingOfKarvelo() {

@@ -8,6 +8,15 @@ namespace wizardtest {
 
 using namespace guitest;
 
+void ExpectMessage(ui::Window& button, const std::string& caption, const std::string& text, int answer) {
+    Click(button.Handle());
+    MessageBoxSeen box = WaitForMessageBox();
+    ASSERT_TRUE(box) << "no message";
+    EXPECT_EQ(box.Caption, caption);
+    EXPECT_EQ(box.Text, text);
+    ASSERT_TRUE(AnswerMessageBox(box, answer));
+}
+
 std::vector<setup::ProgramsEntry> TestPlatform::listProgramsEntries() {
     ++programsListed;
     if (noProgramsFolder) throw setup::SetupError("OLE error 80004005");

@@ -6,6 +6,8 @@
 #include "setup/wizard/Unit1.h"
 #include "tests/win32/support/GuiDriver.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -68,6 +70,17 @@ private:
     DWORD threadId_ = 0;
     std::unique_ptr<guitest::UiThread> ui_;
 };
+
+// The platforms a wizard test starts from: the real one and the test's stand-in over it.
+class WizardTest : public ::testing::Test {
+protected:
+    setup::Win32SetupPlatform real{"Setup"};
+    TestPlatform platform{real};
+};
+
+// Clicks the button and expects one message box with this caption and text, and answers
+// it. Wrap it in ASSERT_NO_FATAL_FAILURE where the test cannot go on without the box.
+void ExpectMessage(ui::Window& button, const std::string& caption, const std::string& text, int answer = IDOK);
 
 // What a child window of the wizard shows.
 std::string TextOf(const ui::Window& w);

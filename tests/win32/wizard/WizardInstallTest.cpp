@@ -45,20 +45,16 @@ bool CloseKarvelo() {
 class WizardInstall : public ::testing::Test {
 protected:
     void SetUp() override {
-        removeInstallRegistry();
         programs = real.specialFolderPath(setup::CsidlPrograms);
         desktop = real.desktopFolder();
         if (desktop.empty()) desktop = real.specialFolderPath(setup::CsidlDesktopDirectory);
         ASSERT_FALSE(programs.empty());
         ASSERT_FALSE(desktop.empty());
-        removeTree(programs + "\\" + kGroup);
-        ::DeleteFileA((desktop + "\\Karvelo.lnk").c_str());
+        removeInstallTraces(programs + "\\" + kGroup, desktop + "\\Karvelo.lnk");
     }
     void TearDown() override {
         if (MutexExists()) CloseKarvelo();  // a started product would keep the test run waiting
-        removeInstallRegistry();
-        removeTree(programs + "\\" + kGroup);
-        ::DeleteFileA((desktop + "\\Karvelo.lnk").c_str());
+        removeInstallTraces(programs + "\\" + kGroup, desktop + "\\Karvelo.lnk");
     }
     // Walks to the Ready page with the test's destination and Start-menu group.
     void ToReady(Wizard& w) {
@@ -289,18 +285,13 @@ TEST_F(WizardInstall, RunningProductIsAskedToCloseBeforeAnythingIsWritten) {
     ToReady(w);
 
     // Cancel: back on the Ready page with nothing written.
-    Click(f.Button17.Handle());
-    MessageBoxSeen box = WaitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box.Caption, "Setup");
-    EXPECT_EQ(box.Text, setup::ProductRunningMessage);
-    ASSERT_TRUE(AnswerMessageBox(box, IDCANCEL));
+    ASSERT_NO_FATAL_FAILURE(ExpectMessage(f.Button17, "Setup", setup::ProductRunningMessage, IDCANCEL));
     EXPECT_EQ(w.Page(), 5);
     EXPECT_FALSE(folderExists(Folder()));
 
     // Retry while it still runs asks again; Retry after it was closed installs.
     Click(f.Button17.Handle());
-    box = WaitForMessageBox();
+    MessageBoxSeen box = WaitForMessageBox();
     ASSERT_TRUE(box);
     ASSERT_TRUE(AnswerMessageBox(box, IDRETRY));
     box = WaitForMessageBox();

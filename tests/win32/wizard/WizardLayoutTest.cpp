@@ -189,11 +189,7 @@ std::string FontName(FontKind k) {
     }
 }
 
-class WizardLayout : public ::testing::Test {
-protected:
-    setup::Win32SetupPlatform real{"Setup"};
-    TestPlatform platform{real};
-};
+class WizardLayout : public WizardTest {};
 
 TEST_F(WizardLayout, WindowGeometryStyleAndContainer) {
     Wizard w(platform, real);

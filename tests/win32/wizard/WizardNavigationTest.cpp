@@ -15,10 +15,8 @@ namespace {
 using namespace guitest;
 using setup::testing::TempFolder;
 
-class WizardNavigation : public ::testing::Test {
+class WizardNavigation : public WizardTest {
 protected:
-    setup::Win32SetupPlatform real{"Setup"};
-    TestPlatform platform{real};
     TempFolder temp{"karvelo-wizard"};
 };
 
@@ -249,12 +247,7 @@ TEST_F(WizardNavigation, CancelAsksAndNoKeepsEverything) {
         SCOPED_TRACE("page " + std::to_string(page));
         w.ToPage(page);
         ASSERT_EQ(w.Page(), page);
-        Click(CancelButton(f, page).Handle());
-        MessageBoxSeen box = WaitForMessageBox();
-        ASSERT_TRUE(box);
-        EXPECT_EQ(box.Caption, "Tip");
-        EXPECT_EQ(box.Text, setup::ExitQuestion);
-        ASSERT_TRUE(AnswerMessageBox(box, IDNO));
+        ASSERT_NO_FATAL_FAILURE(ExpectMessage(CancelButton(f, page), "Tip", setup::ExitQuestion, IDNO));
         EXPECT_EQ(w.Page(), page);
         EXPECT_FALSE(w.Ended());
     }
@@ -306,18 +299,13 @@ TEST_F(WizardNavigation, MissingFolderQuestionNoStaysYesGoesOnWithoutCreatingIt)
     setup::TForm1& f = w.Form();
     const std::string missing = temp.path() + "\\not\\there";
     SetEditText(f.Edit1.Handle(), missing);
-    Click(f.Button7.Handle());
-    MessageBoxSeen box = WaitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box.Caption, "Tip");
-    EXPECT_EQ(box.Text, setup::MissingFolderQuestion);
-    ASSERT_TRUE(AnswerMessageBox(box, IDNO));
+    ASSERT_NO_FATAL_FAILURE(ExpectMessage(f.Button7, "Tip", setup::MissingFolderQuestion, IDNO));
     EXPECT_EQ(w.Page(), 2);
     EXPECT_EQ(TextOf(f.Edit1), missing);
     EXPECT_EQ(platform.programsListed, 0);
 
     Click(f.Button7.Handle());
-    box = WaitForMessageBox();
+    MessageBoxSeen box = WaitForMessageBox();
     ASSERT_TRUE(box);
     ASSERT_TRUE(AnswerMessageBox(box, IDYES));
     EXPECT_TRUE(w.WaitPage(3));

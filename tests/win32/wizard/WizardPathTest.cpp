@@ -12,10 +12,8 @@ namespace {
 using namespace guitest;
 using setup::testing::TempFolder;
 
-class WizardPaths : public ::testing::Test {
+class WizardPaths : public WizardTest {
 protected:
-    setup::Win32SetupPlatform real{"Setup"};
-    TestPlatform platform{real};
     TempFolder temp{"karvelo-paths"};
 };
 
@@ -25,17 +23,6 @@ std::string MissingDrive() {
         if (::GetDriveTypeA((std::string(1, letter) + ":\\").c_str()) <= DRIVE_NO_ROOT_DIR)
             return std::string(1, letter) + ":";
     return {};
-}
-
-// Clicks the button and expects one message box with this caption and text; answers
-// it with OK.
-void ExpectMessage(ui::Window& button, const std::string& caption, const std::string& text) {
-    Click(button.Handle());
-    MessageBoxSeen box = WaitForMessageBox();
-    ASSERT_TRUE(box) << "no message";
-    EXPECT_EQ(box.Caption, caption);
-    EXPECT_EQ(box.Text, text);
-    ASSERT_TRUE(AnswerMessageBox(box, IDOK));
 }
 
 TEST_F(WizardPaths, TypedDestinationIsShownBackInItsCleanFormAndUsedFromThenOn) {

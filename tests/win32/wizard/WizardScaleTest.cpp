@@ -33,7 +33,7 @@ int FontHeight(HWND h) {
     return -lf.lfHeight;
 }
 
-class WizardAt144 : public ::testing::Test {
+class WizardAt144 : public WizardTest {
 protected:
     void SetUp() override {
         HDC screen = ::GetDC(nullptr);
@@ -41,8 +41,6 @@ protected:
         ::ReleaseDC(nullptr, screen);
         ASSERT_EQ(dpi, 144) << "the test must run on a display scaled to 144 DPI";
     }
-    setup::Win32SetupPlatform real{"Setup"};
-    TestPlatform platform{real};
 };
 
 TEST_F(WizardAt144, WindowAndControlsAreOneAndAHalfTimesTheirDesignSize) {

@@ -55,9 +55,7 @@ protected:
     }
     void TearDown() override { clean(); }
     void clean() {
-        removeInstallRegistry();
-        removeTree(programs + "\\" + kGroup);
-        ::DeleteFileA((desktop + "\\Karvelo.lnk").c_str());
+        removeInstallTraces(programs + "\\" + kGroup, desktop + "\\Karvelo.lnk");
         removeTree(temp.path() + "\\Karvelo");
     }
     Snapshot take() {
