@@ -102,7 +102,7 @@ int main(int argc, char** argv) try {
     for (int i = 1; i <= static_cast<int>(manifest.size()); ++i)
         bytes += static_cast<double>(real.readPayload(payloadResourceName(i), payloadResourceType(i)).size());
 
-    std::vector<double> extractTimes, copyTimes;
+    std::vector<double> extractTimes, checkTimes, copyTimes;
     size_t before = privateBytes(), extractPeak = 0, copyPeak = 0;
     InstallState state;
     state.installFolder = extracted;
@@ -114,6 +114,7 @@ int main(int argc, char** argv) try {
         PrivateBytesPeak extractSampler;
         double start = now();
         if (!payloadIntact(manifest, platform)) throw std::runtime_error("payload checksum mismatch");
+        checkTimes.push_back(now() - start);
         if (!extractPayload(state, manifest, progress, platform, log, &failure)) throw *failure;
         extractTimes.push_back(now() - start);
         extractPeak = std::max(extractPeak, extractSampler.stop());
@@ -131,10 +132,10 @@ int main(int argc, char** argv) try {
     ::RemoveDirectoryA(extracted.c_str());
     ::RemoveDirectoryA(copied.c_str());
 
-    const double extract = median(extractTimes), copy = median(copyTimes);
+    const double extract = median(extractTimes), check = median(checkTimes), copy = median(copyTimes);
     std::printf("payload %.0f MB in %zu files, medians of %d rounds\n", megabytes(bytes), manifest.size(), rounds);
-    std::printf("extractPayload %9.1f ms   CopyFileA %9.1f ms   ratio %.2fx\n", extract * 1000, copy * 1000,
-                extract / copy);
+    std::printf("check + extractPayload %9.1f ms (check %.1f ms)   CopyFileA %9.1f ms   ratio %.2fx\n", extract * 1000,
+                check * 1000, copy * 1000, extract / copy);
     std::printf("private bytes: %.1f MB before, peak %.1f MB while extracting, %.1f MB while copying\n",
                 megabytes(static_cast<double>(before)), megabytes(static_cast<double>(extractPeak)),
                 megabytes(static_cast<double>(copyPeak)));

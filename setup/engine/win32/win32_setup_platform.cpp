@@ -62,7 +62,9 @@ void writeWhole(const std::string& path, const void* data, size_t size) {
     if (!file)
         throw SetupError("Cannot create file \"" + path + "\". " + systemErrorMessage(opened), causeOf(opened), path);
     auto p = static_cast<const char*>(data);
-    constexpr size_t chunk = 8u << 20;
+    // Pieces the size of a copy's buffer: under Wine, writing a gigabyte in pieces of 1 MB or more
+    // took 2-5x as long as in 64-256 KB pieces.
+    constexpr size_t chunk = 256u << 10;
     while (size > 0) {
         const DWORD n = static_cast<DWORD>(std::min(size, chunk));
         DWORD written = 0;
