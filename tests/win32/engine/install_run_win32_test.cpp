@@ -3,6 +3,7 @@
 #include "setup/engine/registry_entries.h"
 #include "setup/engine/win32/win32_setup_platform.h"
 #include "setup/payload/payload_manifest.h"
+#include "tests/native/engine/expected_install_log.h"
 #include "ui/UniqueHandle.h"
 #include "win32_test_support.h"
 
@@ -85,25 +86,7 @@ void WindowsInstall::expectInstalled(const std::string& folder, bool admin) {
     EXPECT_TRUE(folderExists(folder + "Cache"));
 
     const std::string menu = programs + "\\" + testGroup + "\\Karvelo\\";
-    EXPECT_EQ(crlfLines(readFile(folder + "Uninstall.txt")), (std::vector<std::string>{
-                                                                 "Karvelo Uninstall",
-                                                                 folder + "Help.CHM",
-                                                                 folder + "Karvelo.exe",
-                                                                 folder + "unin00000.exe",
-                                                                 folder + "Fileoperation.DLL",
-                                                                 folder + "Uninstall.txt",
-                                                                 desktop + "\\Karvelo.lnk",
-                                                                 "<DIR>" + folder + "Data",
-                                                                 "<DIR>" + folder + "OutputVideo",
-                                                                 "<DIR>" + folder + "OutputPicture",
-                                                                 "<SDIR>" + folder,
-                                                                 menu + "Karvelo.lnk",
-                                                                 menu + "Buy Karvelo on online.lnk",
-                                                                 menu + "Help.lnk",
-                                                                 menu + "Uninstall.lnk",
-                                                                 menu + "Karvelo on the web.lnk",
-                                                                 "<SDIR>" + menu,
-                                                             }));
+    EXPECT_EQ(crlfLines(readFile(folder + "Uninstall.txt")), fullInstallLog(folder, desktop + "\\Karvelo.lnk", menu));
 
     struct Link {
         std::string path, target, workingFolder;

@@ -18,7 +18,9 @@ using karvelo::testing::fileExists;
 using karvelo::testing::folderExists;
 using karvelo::testing::readFile;
 using karvelo::testing::removeTree;
+using karvelo::testing::StubbornFiles;
 using karvelo::testing::TempFolder;
+using karvelo::testing::writeFile;
 
 struct RegistryValue {
     DWORD type = REG_NONE;

@@ -46,6 +46,29 @@ std::string readFile(const std::string& path) {
     return bytes;
 }
 
+void writeFile(const std::string& path, const std::string& bytes) {
+    ui::UniqueFile f(
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!f || !::WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
+        throw std::runtime_error("cannot write " + path);
+}
+
+StubbornFiles::StubbornFiles(const std::string& folder, const std::string& bytes)
+    : readOnly(folder + "ro.dat"),
+      hidden(folder + "hidden.dat"),
+      held(folder + "held.dat"),
+      noDelete(folder + "nodelete.dat") {
+    for (const std::string& f : {readOnly, hidden, held, noDelete}) writeFile(f, bytes);
+    ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    ::SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    heldHandle.reset(::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    noDeleteHandle.reset(::CreateFileA(noDelete.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+    if (!heldHandle || !noDeleteHandle) throw std::runtime_error("cannot hold the files in " + folder);
+}
+
 TempFolder::TempFolder(const std::string& stem) {
     char temp[MAX_PATH];
     if (!::GetTempPathA(MAX_PATH, temp)) throw std::runtime_error("no temporary folder");

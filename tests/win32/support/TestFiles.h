@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "ui/UniqueHandle.h"
+
 #include <string>
 
 namespace karvelo::testing {
@@ -14,6 +16,18 @@ bool removeTree(const std::string& path);
 bool fileExists(const std::string& path);
 bool folderExists(const std::string& path);
 std::string readFile(const std::string& path);  // throws when missing
+// Creates or replaces the file with these bytes; throws when it cannot.
+void writeFile(const std::string& path, const std::string& bytes);
+
+// Files that resist being emptied or removed in each way a user's system can make them:
+// read-only, hidden, held open without write sharing, held open without delete sharing.
+// Each is made in the folder (given with its trailing backslash) holding the bytes; the
+// two held stay held until their handles are let go.
+struct StubbornFiles {
+    StubbornFiles(const std::string& folder, const std::string& bytes);
+    std::string readOnly, hidden, held, noDelete;
+    ui::UniqueFile heldHandle, noDeleteHandle;
+};
 
 // A fresh folder under the temporary folder, removed with everything in it.
 class TempFolder {

@@ -35,14 +35,6 @@ std::string builtUninstaller() {
     return path.substr(0, path.rfind('\\') + 1) + "unin00000.exe";  // built beside this test
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    ui::UniqueFile f(
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(f) << path;
-    DWORD written = 0;
-    ::WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
-
 // Every file and folder under a folder with the file sizes: to tell that nothing changed.
 void snapshot(const std::string& folder, std::map<std::string, long>& out) {
     WIN32_FIND_DATAA data;
@@ -312,7 +304,7 @@ protected:
 };
 
 TEST_F(InstalledProduct, RoundTripRemovesWhatSetupLoggedAndKeepsWhatItMust) {
-    writeText(folder + "Data\\letter.doc", "mine");
+    writeFile(folder + "Data\\letter.doc", "mine");
     Process uninstaller(folder + "unin00000.exe", temp.path());
     MessageBoxSeen ask = waitForBoxOf(uninstaller);
     expectConfirmation(ask);
@@ -487,7 +479,7 @@ TEST_F(InstalledProduct, RefusalsEndTheProgramWithNothingTouched) {
         }
         EXPECT_EQ(uninstaller.waitForExit(), c.exitCode);
         EXPECT_EQ(state_of_disk(), before);
-        if (c.removeLog) writeText(folder + "Uninstall.txt", log);
+        if (c.removeLog) writeFile(folder + "Uninstall.txt", log);
     }
 }
 
@@ -548,7 +540,7 @@ protected:
     void writeLog(const std::vector<std::string>& lines) {
         std::string text;
         for (const auto& line : lines) text += line + "\r\n";
-        writeText(folder + "Uninstall.txt", text);
+        writeFile(folder + "Uninstall.txt", text);
     }
     // Starts the uninstaller, says Yes, waits for its closing message and returns its
     // window, which stays until the message is answered.
@@ -564,16 +556,10 @@ protected:
 };
 
 TEST_F(UninstallerFolder, ProtectedAndHeldFilesStayIntact) {
-    const std::string readOnly = folder + "ro.dat", hidden = folder + "hidden.dat", held = folder + "held.dat",
-                      noDelete = folder + "nodelete.dat", plain = folder + "plain.dat";
-    for (const auto& f : {readOnly, hidden, held, noDelete, plain}) writeText(f, "content");
-    ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-    ::SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    ui::UniqueFile heldHandle(
-        ::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    ui::UniqueFile noDeleteHandle(::CreateFileA(noDelete.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(heldHandle && noDeleteHandle);
+    StubbornFiles stubborn(folder, "content");
+    const std::string &readOnly = stubborn.readOnly, &hidden = stubborn.hidden, &held = stubborn.held,
+                      &noDelete = stubborn.noDelete, plain = folder + "plain.dat";
+    writeFile(plain, "content");
     writeLog({"Karvelo Uninstall", readOnly, hidden, held, noDelete, plain, folder + "gone\\x.dat",
               folder + "Uninstall.txt", "<SDIR>" + folder});
 
@@ -584,8 +570,8 @@ TEST_F(UninstallerFolder, ProtectedAndHeldFilesStayIntact) {
     expectLeftovers(done, {readOnly, hidden, held, noDelete, folder});
     ASSERT_TRUE(guitest::AnswerMessageBox(done, IDOK));
     EXPECT_EQ(p.waitForExit(), 8);
-    noDeleteHandle.reset();
-    heldHandle.reset();
+    stubborn.noDeleteHandle.reset();
+    stubborn.heldHandle.reset();
 
     for (const auto& f : {readOnly, hidden, held}) EXPECT_EQ(readFile(f), "content") << f;
     EXPECT_EQ(readFile(noDelete), "");  // emptied, but another program kept it from going
@@ -599,8 +585,8 @@ TEST_F(UninstallerFolder, LinesOutsideSetupsFoldersAndGarbageAreRefusedAndNamed)
     const std::string documents = temp.path() + "\\Documents";
     ASSERT_TRUE(::CreateDirectoryA(documents.c_str(), nullptr));
     const std::string thesis = documents + "\\thesis.doc";
-    writeText(thesis, "years of work");
-    writeText(folder + "Karvelo.exe", "MZ");
+    writeFile(thesis, "years of work");
+    writeFile(folder + "Karvelo.exe", "MZ");
     writeLog({"Karvelo Uninstall", folder + "Karvelo.exe", thesis, "<SDIR>" + documents + "\\", "garbage \x01 line",
               folder + "Uninstall.txt", "<SDIR>" + folder});
     Process p(folder + "unin00000.exe", temp.path());
@@ -616,7 +602,7 @@ TEST_F(UninstallerFolder, LinesOutsideSetupsFoldersAndGarbageAreRefusedAndNamed)
 TEST_F(UninstallerFolder, AHelperCommandLineMadeUpByHandRemovesNothing) {
     const std::string victim = temp.path() + "\\Documents\\thesis.doc";
     ASSERT_TRUE(::CreateDirectoryA((temp.path() + "\\Documents").c_str(), nullptr));
-    writeText(victim, "years of work");
+    writeFile(victim, "years of work");
     for (const char* handles : {"4,8", "12,16", "0,0", "999999,999999"}) {
         SCOPED_TRACE(handles);
         Process p(folder + "unin00000.exe", temp.path(),

@@ -15,17 +15,11 @@
 using namespace uninstall;
 using setup::testing::fileExists;
 using setup::testing::readFile;
+using setup::testing::StubbornFiles;
 using setup::testing::TempFolder;
+using setup::testing::writeFile;
 
 namespace {
-
-void writeFile(const std::string& path, const std::string& content) {
-    ui::UniqueFile f(
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(f) << path;
-    DWORD written = 0;
-    ::WriteFile(f.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-}
 
 // Our temporary folder, with a trailing backslash.
 std::string folderOf(const TempFolder& t) { return t.path() + "\\"; }
@@ -91,17 +85,11 @@ TEST(Win32UninstallPlatform, LoadLinesSplitsEightBitTextAndFailsOnMissingFile) {
 TEST(Win32UninstallPlatform, EmptyFileCutsCreatesOrFailsLeavingTheFileAsItWas) {
     TempFolder dir("kvpempty");
     Win32UninstallPlatform p;
-    const std::string plain = folderOf(dir) + "plain.dat", readOnly = folderOf(dir) + "ro.dat",
-                      hidden = folderOf(dir) + "hidden.dat", held = folderOf(dir) + "held.dat",
-                      noDelete = folderOf(dir) + "nodelete.dat", fresh = folderOf(dir) + "fresh.dat";
-    for (const auto& f : {plain, readOnly, hidden, held, noDelete}) writeFile(f, "content");
-    ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-    ::SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    ui::UniqueFile heldHandle(
-        ::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    ui::UniqueFile noDeleteHandle(::CreateFileA(noDelete.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(heldHandle && noDeleteHandle);
+    const std::string plain = folderOf(dir) + "plain.dat", fresh = folderOf(dir) + "fresh.dat";
+    writeFile(plain, "content");
+    StubbornFiles stubborn(folderOf(dir), "content");
+    const std::string &readOnly = stubborn.readOnly, &hidden = stubborn.hidden, &held = stubborn.held,
+                      &noDelete = stubborn.noDelete;
 
     p.emptyFile(plain);
     EXPECT_EQ(readFile(plain), "");
@@ -119,7 +107,7 @@ TEST(Win32UninstallPlatform, EmptyFileCutsCreatesOrFailsLeavingTheFileAsItWas) {
     }
     p.emptyFile(noDelete);
     p.deleteFile(noDelete);
-    noDeleteHandle.reset();
+    stubborn.noDeleteHandle.reset();
     EXPECT_EQ(readFile(noDelete), "");  // emptied, but it stays
 
     p.deleteFile(plain);
