@@ -39,12 +39,12 @@ if(WIN32)
     LIBS shellpicker_dialogs)
   karvelo_test(shellpicker_browse_test GUI TIMEOUT 600
     SOURCES ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/FolderBrowseDlgTest.cpp
-    LIBS shellpicker_dialogs gui_test_support)
+    LIBS shellpicker_dialogs test_files gui_test_support)
 endif()
 
 # "Browse..." in the wizard, once the wizard is part of the build.
 if(WIN32 AND TARGET setup_wizard)
   karvelo_test(setup_browse_test GUI TIMEOUT 600
     SOURCES ${CMAKE_SOURCE_DIR}/tests/win32/setup/BrowseButtonTest.cpp
-    LIBS setup_wizard win32_setup_platform gui_test_support)
+    LIBS setup_wizard win32_setup_platform test_files gui_test_support)
 endif()

@@ -4,6 +4,7 @@
 //   e2e_walk <Setup.exe> <folder for screen pictures>
 // Writes "ok" or what went wrong into <folder>\result.txt.
 #include "tests/win32/support/GuiDriver.h"
+#include "tests/win32/support/ProductProcess.h"
 
 #include <commctrl.h>
 
@@ -80,25 +81,6 @@ ui::UniqueKernelHandle Start(const std::string& commandLine) {
     return ui::UniqueKernelHandle(pi.hProcess);
 }
 
-bool MutexExists() { return bool(ui::UniqueKernelHandle(::OpenMutexA(SYNCHRONIZE, FALSE, "KarveloZQW"))); }
-
-// Each visible window of Karvelo.exe: closed, or only counted when l points to a count.
-BOOL CALLBACK ProductWindows(HWND h, LPARAM l) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
-    ui::UniqueKernelHandle p(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    char name[MAX_PATH];
-    DWORD n = sizeof name;
-    if (p && ::IsWindowVisible(h) && ::QueryFullProcessImageNameA(p.get(), 0, name, &n) &&
-        std::string(name).ends_with("\\Karvelo.exe")) {
-        if (l)
-            ++*reinterpret_cast<int*>(l);
-        else
-            ::PostMessageA(h, WM_CLOSE, 0, 0);
-    }
-    return TRUE;
-}
-
 void WalkSetup(const std::string& setupExe) {
     ui::UniqueKernelHandle setup = Start("\"" + setupExe + "\"");
     HWND w = WaitForTopWindow("UiForm", "Setup-Karvelo");
@@ -123,8 +105,7 @@ void WalkSetup(const std::string& setupExe) {
     HWND dlg = WaitForTopWindow("UiForm", "Browse for Folder");
     Require(dlg != nullptr, "the folder dialog did not open");
     HWND tree = FindChild(dlg, "SysTreeView32", nullptr);
-    Require(tree && WaitFor([&] { return ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0; }),
-            "the folder tree stayed empty");
+    Require(tree && WaitFor([&] { return TreeCaret(tree) != nullptr; }), "the folder tree stayed empty");
     Shot("browse-for-folder");
     Press(dlg, "OK");
     Require(WaitFor([&] { return !::IsWindow(dlg); }), "the folder dialog did not close");
@@ -154,15 +135,10 @@ void WalkSetup(const std::string& setupExe) {
     Shot("finish");
     Press(w, "Finish");
     Require(::WaitForSingleObject(setup.get(), 30000) == WAIT_OBJECT_0, "setup did not end after Finish");
-    Require(WaitFor(MutexExists), "Karvelo.exe did not start");
-    WaitFor([] {
-        int count = 0;
-        ::EnumWindows(ProductWindows, reinterpret_cast<LPARAM>(&count));
-        return count > 0;
-    });
+    Require(WaitFor(ProductRunning), "Karvelo.exe did not start");
+    WaitFor([] { return ProductWindowCount() > 0; });
     Shot("karvelo-running");
-    ::EnumWindows(ProductWindows, 0);
-    Require(WaitFor([] { return !MutexExists(); }), "Karvelo.exe did not end");
+    Require(CloseProduct(), "Karvelo.exe did not end");
 }
 
 std::string UninstallCommand() {

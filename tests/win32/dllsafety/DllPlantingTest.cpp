@@ -200,7 +200,7 @@ TEST(DllPlanting, SetupToTheBrowseDialog) {
         ASSERT_TRUE(dialog);
         HWND tree = FindChild(dialog, WC_TREEVIEWA, nullptr);
         ASSERT_TRUE(tree);
-        EXPECT_TRUE(WaitFor([&] { return ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0; }));
+        EXPECT_TRUE(WaitFor([&] { return TreeCaret(tree) != nullptr; }));
         Click(FindChild(dialog, "Button", "Cancel"));
         ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
         Click(FindChild(form, "Button", "Cancel"));

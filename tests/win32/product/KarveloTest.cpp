@@ -11,6 +11,8 @@
 
 #include "ProductFiles.h"
 #include "product/DocumentPath.h"
+#include "tests/win32/support/ChildProcess.h"
+#include "tests/win32/support/ProductProcess.h"
 #include "ui/UniqueHandle.h"
 
 namespace {
@@ -42,69 +44,12 @@ TEST(DocumentPath, TakesTheFirstArgumentWithoutQuotes) {
     }
 }
 
-bool productMutexExists() {
-    ui::UniqueKernelHandle m(::OpenMutexA(SYNCHRONIZE, FALSE, "KarveloZQW"));
-    return static_cast<bool>(m);
-}
-
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds timeout = 30s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// One started Karvelo.exe; killed if a test leaves it running.
-class KarveloProcess {
+// One started Karvelo.exe (ended if a test leaves it running) and its main window.
+class KarveloProcess : public guitest::ChildProcess {
 public:
-    explicit KarveloProcess(const std::string& arguments) {
-        const std::string exe = product_test::productFile("Karvelo.exe");
-        std::string commandLine = "\"" + exe + "\"";
-        if (!arguments.empty()) commandLine += " " + arguments;
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (!::CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                              &pi)) {
-            ADD_FAILURE() << "cannot start " << exe << ": error " << ::GetLastError();
-            return;
-        }
-        process_.reset(pi.hProcess);
-        ::CloseHandle(pi.hThread);
-        pid_ = pi.dwProcessId;
-    }
-    ~KarveloProcess() {
-        if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-            ::TerminateProcess(process_.get(), 99);
-            ::WaitForSingleObject(process_.get(), 30000);
-        }
-    }
-
-    // The product's main window, once it is there.
-    HWND waitForWindow() {
-        HWND found = nullptr;
-        waitFor([&] {
-            for (HWND w = ::FindWindowExA(nullptr, nullptr, "KarveloMainWindow", nullptr); w;
-                 w = ::FindWindowExA(nullptr, w, "KarveloMainWindow", nullptr)) {
-                DWORD pid = 0;
-                ::GetWindowThreadProcessId(w, &pid);
-                if (pid == pid_ && ::IsWindowVisible(w)) found = w;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
-    bool waitForExit(DWORD& exitCode) {
-        if (::WaitForSingleObject(process_.get(), 30000) != WAIT_OBJECT_0) return false;
-        return ::GetExitCodeProcess(process_.get(), &exitCode) != 0;
-    }
-
-private:
-    ui::UniqueKernelHandle process_;
-    DWORD pid_ = 0;
+    explicit KarveloProcess(const std::string& arguments)
+        : ChildProcess(product_test::productFile("Karvelo.exe"), arguments) {}
+    HWND waitForWindow() { return guitest::WaitForTopWindowOf(Id(), "KarveloMainWindow", nullptr); }
 };
 
 std::string windowText(HWND w) {
@@ -125,12 +70,12 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 class KarveloStart : public testing::TestWithParam<StartCase> {};
 
 TEST_P(KarveloStart, ShowsTheDocumentAndHoldsTheMutexUntilClosed) {
-    ASSERT_FALSE(productMutexExists()) << "another Karvelo is running";
+    ASSERT_FALSE(guitest::ProductRunning()) << "another Karvelo is running";
     KarveloProcess karvelo(GetParam().arguments);
 
     const HWND window = karvelo.waitForWindow();
     ASSERT_NE(window, nullptr) << "no Karvelo window appeared";
-    EXPECT_TRUE(productMutexExists());
+    EXPECT_TRUE(guitest::ProductRunning());
     EXPECT_EQ(windowText(window), "Karvelo");
     const HWND document = ::GetDlgItem(window, 100);
     ASSERT_NE(document, nullptr);
@@ -141,10 +86,10 @@ TEST_P(KarveloStart, ShowsTheDocumentAndHoldsTheMutexUntilClosed) {
     EXPECT_GT(field.right, client.right / 2) << "the document field does not fill the window";
 
     ASSERT_TRUE(::PostMessageA(window, WM_CLOSE, 0, 0));
-    DWORD exitCode = 1;
-    ASSERT_TRUE(karvelo.waitForExit(exitCode)) << "Karvelo did not end on WM_CLOSE";
-    EXPECT_EQ(exitCode, 0u);
-    EXPECT_FALSE(productMutexExists()) << "the mutex outlived Karvelo";
+    const long exitCode = karvelo.WaitForExit();
+    ASSERT_NE(exitCode, -1) << "Karvelo did not end on WM_CLOSE";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(guitest::ProductRunning()) << "the mutex outlived Karvelo";
 }
 
 INSTANTIATE_TEST_SUITE_P(Karvelo, KarveloStart,
@@ -161,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Karvelo, KarveloStart,
                          [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(Karvelo, TwoRunningCopiesShareTheMutexUntilBothEnd) {
-    ASSERT_FALSE(productMutexExists());
+    ASSERT_FALSE(guitest::ProductRunning());
     KarveloProcess first(R"("C:\a.docl")");
     KarveloProcess second(R"("C:\b.docl")");
     const HWND a = first.waitForWindow();
@@ -169,13 +114,12 @@ TEST(Karvelo, TwoRunningCopiesShareTheMutexUntilBothEnd) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
 
-    DWORD exitCode = 1;
     ::PostMessageA(a, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(first.waitForExit(exitCode));
-    EXPECT_TRUE(productMutexExists()) << "closing one copy released the mark of the other";
+    ASSERT_NE(first.WaitForExit(), -1);
+    EXPECT_TRUE(guitest::ProductRunning()) << "closing one copy released the mark of the other";
     ::PostMessageA(b, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(second.waitForExit(exitCode));
-    EXPECT_FALSE(productMutexExists());
+    ASSERT_NE(second.WaitForExit(), -1);
+    EXPECT_FALSE(guitest::ProductRunning());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "setup/wizard/Unit1.h"
 #include "shellpicker/UPTShellUtils.h"
 #include "tests/win32/support/GuiDriver.h"
+#include "tests/win32/support/TestFiles.h"
 #include "ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,9 @@ std::string DisplayName(int csidl) {
 
 TEST(WizardBrowse, BrowseReadsAndWritesTheDestinationField) {
     ui::Application().Initialize();
-    char tmp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, tmp);
-    const fs::path dir = fs::path(tmp) / ("wizbrowse" + std::to_string(::GetCurrentProcessId()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Chosen");
+    const karvelo::testing::TempFolder temp("wizbrowse");
+    const fs::path dir = temp.path();
+    temp.dir("Chosen");
 
     std::atomic<bool> stop{false};
     std::atomic<DWORD> uiThread{0};
@@ -140,7 +139,6 @@ TEST(WizardBrowse, BrowseReadsAndWritesTheDestinationField) {
     stop = true;
     ::PostThreadMessageA(uiThread, WM_NULL, 0, 0);
     EXPECT_TRUE(wizard.Join());
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "shellpicker/FPTFolderBrowseDlg.h"
 
 #include "tests/win32/support/GuiDriver.h"
+#include "tests/win32/support/TestFiles.h"
 #include "ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -214,7 +215,7 @@ TEST_F(BrowseDlgTest, MaximizedWindowClosedWithOkReopensMaximizedAtRestoredSize)
     EXPECT_TRUE(::IsZoomed(form));
     // The show steps ran for the maximized show as well: the tree is filled.
     HWND tree = Tree(form);
-    EXPECT_TRUE(WaitFor([&] { return ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0; }));
+    EXPECT_TRUE(WaitFor([&] { return TreeCaret(tree) != nullptr; }));
     ::SendMessageA(form, WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(WaitFor([&] { return !::IsZoomed(form); }));
     SIZE s = OuterSize(form);
@@ -239,7 +240,7 @@ TEST_F(BrowseDlgTest, CancelEscAndCloseBoxKeepSizeButNotTheFolder) {
         HWND form = run.Window();
         ASSERT_TRUE(form);
         HWND tree = Tree(form);
-        ASSERT_TRUE(WaitFor([&] { return ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0; }));
+        ASSERT_TRUE(WaitFor([&] { return TreeCaret(tree) != nullptr; }));
         // Move the selection to the root, then leave without OK.
         auto root = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
         ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
@@ -426,18 +427,9 @@ void Select(HWND tree, HTREEITEM item) {
 
 // A fresh folder with one subfolder, removed again at the end.
 struct Fixture {
-    fs::path dir;
-    Fixture() {
-        char tmp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, tmp);
-        dir = fs::path(tmp) / ("ptbrowse" + std::to_string(::GetCurrentProcessId()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "Victim");
-    }
-    ~Fixture() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    karvelo::testing::TempFolder folder{"ptbrowse"};
+    const fs::path dir = folder.path();
+    Fixture() { folder.dir("Victim"); }
 };
 }  // namespace
 

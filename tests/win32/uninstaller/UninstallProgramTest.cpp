@@ -5,6 +5,7 @@
 #include "setup/engine/win32/win32_setup_platform.h"
 #include "tests/win32/engine/win32_test_support.h"
 #include "tests/win32/support/GuiDriver.h"
+#include "tests/win32/support/ProductProcess.h"
 #include "common/win32/Win32RegistryAccess.h"
 #include "uninstaller/Uninstaller.h"
 #include "uninstaller/win32/UninstallWindow.h"
@@ -409,10 +410,7 @@ TEST_F(InstalledProduct, SilentModesAskNothingAndAnswerWithExitCodes) {
     for (const char* mode : {"/SILENT", "/verysilent"}) {
         SCOPED_TRACE(mode);
         Process product(KARVELO_PRODUCT_EXE);
-        ASSERT_TRUE(guitest::WaitFor([] {
-            ui::UniqueKernelHandle m(::OpenMutexA(SYNCHRONIZE, FALSE, "KarveloZQW"));
-            return static_cast<bool>(m);
-        }));
+        ASSERT_TRUE(guitest::WaitFor(guitest::ProductRunning));
         const auto before = state_of_disk();
         Process uninstaller(folder + "unin00000.exe", temp.path(), mode);
         EXPECT_EQ(waitForExitShowingNothing(uninstaller), 6);
@@ -462,10 +460,7 @@ TEST_F(InstalledProduct, RefusalsEndTheProgramWithNothingTouched) {
         std::unique_ptr<Process> product;
         if (c.productRunning) {
             product = std::make_unique<Process>(KARVELO_PRODUCT_EXE);
-            ASSERT_TRUE(guitest::WaitFor([] {
-                ui::UniqueKernelHandle m(::OpenMutexA(SYNCHRONIZE, FALSE, "KarveloZQW"));
-                return static_cast<bool>(m);
-            }));
+            ASSERT_TRUE(guitest::WaitFor(guitest::ProductRunning));
         }
         const auto before = state_of_disk();
         Process uninstaller(folder + "unin00000.exe", temp.path());

@@ -5,6 +5,7 @@
 #include "setup/engine/registry_entries.h"
 #include "setup/engine/uninstall_log.h"
 #include "setup/payload/payload_manifest.h"
+#include "tests/win32/support/ProductProcess.h"
 #include "win32_test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,31 +18,6 @@ using namespace setup::testing;
 
 const char* const kGroup = "Karvelo Wizard Test";
 
-bool MutexExists() {
-    ui::UniqueKernelHandle m(::OpenMutexA(SYNCHRONIZE, FALSE, "KarveloZQW"));
-    return bool(m);
-}
-
-BOOL CALLBACK CloseIfKarvelo(HWND h, LPARAM) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
-    ui::UniqueKernelHandle p(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    char name[MAX_PATH];
-    DWORD n = sizeof name;
-    if (p && ::QueryFullProcessImageNameA(p.get(), 0, name, &n) && std::string(name).ends_with("\\Karvelo.exe"))
-        ::PostMessageA(h, WM_CLOSE, 0, 0);
-    return TRUE;
-}
-
-// Ends the product program that Finish started, as a user closing its window
-// would (its window may come a moment after its mutex).
-bool CloseKarvelo() {
-    return WaitFor([] {
-        ::EnumWindows(CloseIfKarvelo, 0);
-        return !MutexExists();
-    });
-}
-
 class WizardInstall : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,7 +29,7 @@ protected:
         removeInstallTraces(programs + "\\" + kGroup, desktop + "\\Karvelo.lnk");
     }
     void TearDown() override {
-        if (MutexExists()) CloseKarvelo();  // a started product would keep the test run waiting
+        if (ProductRunning()) CloseProduct();  // a started product would keep the test run waiting
         removeInstallTraces(programs + "\\" + kGroup, desktop + "\\Karvelo.lnk");
     }
     // Walks to the Ready page with the test's destination and Start-menu group.
@@ -130,11 +106,11 @@ TEST_F(WizardInstall, FinishStartsTheInstalledProgramWhenAsked) {
         EXPECT_TRUE(w.WaitEnded());
         if (c.launch) {
             EXPECT_EQ(platform.opened, std::vector<std::string>{Folder() + "Karvelo.exe"});
-            EXPECT_TRUE(WaitFor(MutexExists)) << "Karvelo.exe runs and holds its mutex";
-            ASSERT_TRUE(CloseKarvelo());
+            EXPECT_TRUE(WaitFor(ProductRunning)) << "Karvelo.exe runs and holds its mutex";
+            ASSERT_TRUE(CloseProduct());
         } else {
             EXPECT_TRUE(platform.opened.empty());
-            EXPECT_FALSE(MutexExists());
+            EXPECT_FALSE(ProductRunning());
         }
     }
 }
