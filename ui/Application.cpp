@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 #include "common/error.h"
 
+#include "ui/Form.h"
 #include "ui/Win32.h"
 
 #include <commctrl.h>
@@ -27,7 +28,7 @@ bool TApplication::DispatchOne(MSG& msg) {
         terminated_ = true;
         return false;
     }
-    DispatchToWindow(msg);
+    if (!Form::DialogKey(msg)) DispatchToWindow(msg);
     return true;
 }
 

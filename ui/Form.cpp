@@ -2,6 +2,7 @@
 
 #include "ui/Application.h"
 #include "ui/Guards.h"
+#include "ui/StdCtrls.h"
 #include "common/error.h"
 
 #include <exception>
@@ -51,6 +52,29 @@ BOOL CALLBACK DisableOthers(HWND h, LPARAM l) {
     return TRUE;
 }
 
+struct ButtonSearch {
+    bool defaultButton;  // else the cancel button
+    Button* found;
+};
+
+BOOL CALLBACK FindShowingButton(HWND h, LPARAM l) {
+    auto* s = reinterpret_cast<ButtonSearch*>(l);
+    auto* b = dynamic_cast<Button*>(Window::FromHandle(h));
+    if (b && (s->defaultButton ? b->Default() : b->Cancel) && ::IsWindowVisible(h)) {
+        s->found = b;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// DLGC_WANTALLKEYS is also DLGC_WANTMESSAGE: the control asks for this very key.
+bool ControlKeepsKey(const MSG& msg) {
+    const auto code = ::SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+    if (!(code & DLGC_WANTALLKEYS)) return false;
+    const bool readOnlyEdit = (code & DLGC_HASSETSEL) && (::GetWindowLongA(msg.hwnd, GWL_STYLE) & ES_READONLY);
+    return !readOnlyEdit;
+}
+
 BOOL CALLBACK CollectControls(HWND h, LPARAM l) {
     if (Window* w = Window::FromHandle(h)) reinterpret_cast<std::vector<Window*>*>(l)->push_back(w);
     return TRUE;
@@ -93,6 +117,26 @@ void Form::Create(const Params& p) {
         Perform(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(p.Icon));
         Perform(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(p.Icon));
     }
+}
+
+bool Form::DialogKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE) || !msg.hwnd) return false;
+    if (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
+    const auto* form = dynamic_cast<Form*>(FromHandle(::GetAncestor(msg.hwnd, GA_ROOT)));
+    if (!form || ControlKeepsKey(msg)) return false;
+    Button* button = form->ShowingButton(msg.wParam == VK_RETURN);
+    if (!button) return false;
+    if (auto* focused = dynamic_cast<Button*>(FromHandle(msg.hwnd));
+        focused && msg.wParam == VK_RETURN && ::IsWindowVisible(msg.hwnd))
+        button = focused;
+    if (button->Enabled()) button->Click();
+    return true;
+}
+
+Button* Form::ShowingButton(bool defaultButton) const {
+    ButtonSearch search{defaultButton, nullptr};
+    ::EnumChildWindows(Handle(), FindShowingButton, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 void Form::ChangeDpi(int dpi) {

@@ -32,6 +32,8 @@
 
 namespace ui {
 
+class Button;
+
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TModalResult : int { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrYes = IDYES, mrNo = IDNO };
@@ -84,6 +86,15 @@ public:
 
     // The whole form and every control on it move to another DPI.
     void ChangeDpi(int dpi) override;
+
+    // Enter and Esc typed in a form, as in a dialog: Enter presses the focused push
+    // button, or else the default button showing on the form; Esc the cancel button
+    // (a disabled one swallows the key). The focused control keeps the keys it asks
+    // for, such as a label being edited; a read-only memo asks in vain. False when
+    // the key is not the form's to take.
+    static bool DialogKey(const MSG& msg);
+    // The default (or else the cancel) button that shows on the form, or null.
+    Button* ShowingButton(bool defaultButton) const;
 
 protected:
     void WndProc(TMessage& m) override;

@@ -28,8 +28,53 @@ void Button::Create(Window& parent, Bounds b, std::string_view caption) {
 }
 
 void Button::SetDefault(bool on) {
-    LONG s = ::GetWindowLongA(Handle(), GWL_STYLE) & ~(BS_PUSHBUTTON | BS_DEFPUSHBUTTON);
-    Perform(BM_SETSTYLE, s | (on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), TRUE);
+    default_ = on;
+    DrawAsDefault(on);
+}
+
+void Button::DrawAsDefault(bool on) {
+    const LONG style = ::GetWindowLongA(Handle(), GWL_STYLE);
+    if (((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) == on) return;
+    Perform(BM_SETSTYLE, (style & ~BS_TYPEMASK) | (on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), TRUE);
+}
+
+namespace {
+struct BorderPass {
+    const Button* focused;  // the push button with the focus, or null
+                            // (default buttons on hidden pages keep their border)
+    bool anyDefault;
+    bool draw;  // the first pass only looks for a default button
+};
+}  // namespace
+
+BOOL CALLBACK Button::DrawDefaultBorder(HWND h, LPARAM l) {
+    auto* pass = reinterpret_cast<BorderPass*>(l);
+    if (auto* b = dynamic_cast<Button*>(FromHandle(h))) {
+        if (!pass->draw)
+            pass->anyDefault |= b->Default();
+        else
+            b->DrawAsDefault(b == pass->focused || (b->Default() && !(pass->focused && ::IsWindowVisible(h))));
+    }
+    return TRUE;
+}
+
+void Button::WndProc(TMessage& m) {
+    Window::WndProc(m);
+    if (m.Msg != WM_SETFOCUS && m.Msg != WM_KILLFOCUS) return;
+    const Form* form = ParentForm(*this);
+    if (!form) return;
+    const Button* focused = this;
+    if (m.Msg == WM_KILLFOCUS) {
+        // Focus going to another push button of the form takes the border along itself.
+        auto* next = dynamic_cast<Button*>(FromHandle(reinterpret_cast<HWND>(m.WParam)));
+        if (next && ParentForm(*next) == form) return;
+        focused = nullptr;
+    }
+    BorderPass pass{focused, false, false};
+    ::EnumChildWindows(form->Handle(), DrawDefaultBorder, reinterpret_cast<LPARAM>(&pass));
+    if (!pass.anyDefault) return;  // a form without a default button looks as it always did
+    pass.draw = true;
+    ::EnumChildWindows(form->Handle(), DrawDefaultBorder, reinterpret_cast<LPARAM>(&pass));
 }
 
 bool Button::CNCommand(WORD code) {

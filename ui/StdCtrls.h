@@ -12,7 +12,12 @@ namespace ui {
 class Button : public Window {
 public:
     void Create(Window& parent, Bounds b, std::string_view caption);
+    // The default button is pressed by Enter, the cancel button by Esc, while either
+    // shows on its form (Form::DialogKey). As in a dialog, the heavy border of the
+    // default button goes to whichever push button has the focus meanwhile.
     void SetDefault(bool on);
+    bool Default() const noexcept { return default_; }
+    bool Cancel = false;
     // When set, a click ends the modal run of the button's form with this result.
     int ModalResult = 0;
     TNotifyEvent OnClick;
@@ -20,6 +25,12 @@ public:
 
 protected:
     bool CNCommand(WORD code) override;
+    void WndProc(TMessage& m) override;
+
+private:
+    void DrawAsDefault(bool on);
+    static BOOL CALLBACK DrawDefaultBorder(HWND h, LPARAM pass);
+    bool default_ = false;
 };
 
 struct EditOptions {

@@ -111,13 +111,23 @@ std::array<TForm1::PageDef, 9> TForm1::PageTable() {
         return ControlDef{.Control = &b, .Rect = {left, kButtonTop, kButtonWidth, kButtonHeight}, .Text = caption,
                           .Enabled = enabled};
     };
+    auto forward = [&](ui::Button& b, int left, const char* caption, bool enabled = true) {
+        ControlDef c = button(b, left, caption, enabled);
+        c.Forward = true;
+        return c;
+    };
+    auto cancel = [&](ui::Button& b) {
+        ControlDef c = button(b, 408, "Cancel");
+        c.Cancel = true;
+        return c;
+    };
     return {{
         {.Banner = &Image1, .Picture = "BANNER_WELCOME",
          .Controls = {text(176, 16, "Welcome to the Karvelo", &HeadlineFont),
                       text(176, 40, "Setup Wizard", &HeadlineFont),
                       text(176, 88, "This will install Karvelo " KARVELO_VERSION " on your computer."),
                       text(176, 120, "Click Next to continue,or Cancel to exit Setup."),
-                      button(Button1, 320, "Next >"), button(Button2, 408, "Cancel")}},
+                      forward(Button1, 320, "Next >"), cancel(Button2)}},
         {.Title = "License Agreement", .Subtitle = "Please read the following important information before continuing.",
          .Controls = {text(32, 68, "Please read the following License Agreement. You must accept the terms of this"),
                       text(32, 84, "agreement before continuing with the installation."),
@@ -125,8 +135,8 @@ std::array<TForm1::PageDef, 9> TForm1::PageTable() {
                       {.Control = &RadioButton1, .Rect = {32, 264}, .Text = "I accept the agreement", .Font = &BodyFont},
                       {.Control = &RadioButton2, .Rect = {32, 284}, .Text = "I do not accept the agreement",
                        .Font = &BodyFont, .Checked = true},
-                      button(Button3, 240, "< Back"), button(Button4, 320, "Next >", false),
-                      button(Button5, 408, "Cancel")}},
+                      button(Button3, 240, "< Back"), forward(Button4, 320, "Next >", false),
+                      cancel(Button5)}},
         {.Title = "Select Destination Location", .Subtitle = "Where should Karvelo be install?",
          .Controls = {{.Control = &Image3, .Rect = {40, 83, 24, 24}, .Text = "FOLDER24"},
                       text(72, 88, "Setup will install Karvelo into the following folder."),
@@ -135,7 +145,7 @@ std::array<TForm1::PageDef, 9> TForm1::PageTable() {
                       {.Control = &Button9, .Rect = {392, 144, kButtonWidth, kButtonHeight}, .Text = "Browse..."},
                       {.Control = &Label1, .Rect = {43, 272}, .Text = "Space available:", .Font = &BodyFont},
                       text(43, 290, "The program requires at least 15 MB of disk space."),
-                      button(Button6, 240, "< Back"), button(Button7, 320, "Next >"), button(Button8, 408, "Cancel")}},
+                      button(Button6, 240, "< Back"), forward(Button7, 320, "Next >"), cancel(Button8)}},
         {.Title = "Choose Start Menu Folder", .Subtitle = "Choose a Start Menu folder for the Karvelo shortcuts.",
          .Controls = {text(34, 68, "Select the Start Menu folder in which you would like to create the program's shortcuts. You"),
                       text(34, 84, "can also enter a name to create a new folder."),
@@ -143,25 +153,25 @@ std::array<TForm1::PageDef, 9> TForm1::PageTable() {
                       {.Control = &ListBox3, .Rect = {34, 136, 425, 145}},
                       {.Control = &CheckBox1, .Rect = {34, 288}, .Text = "Do not create shortcuts", .Font = &BodyFont,
                        .Checked = state_.noShortcuts},
-                      button(Button10, 240, "< Back"), button(Button11, 320, "Next >"),
-                      button(Button12, 408, "Cancel")}},
+                      button(Button10, 240, "< Back"), forward(Button11, 320, "Next >"),
+                      cancel(Button12)}},
         {.Title = "Select Additional Tasks", .Subtitle = "which additional tasks should be performed?",
          .Controls = {text(34, 68, "Select the additional tasks you would like setup to perform while installing Karvelo,"),
                       text(34, 84, "then click Next."), text(34, 136, "Additional icons:"),
                       {.Control = &CheckBox2, .Rect = {47, 158}, .Text = "Create a desktop icon", .Font = &BodyFont,
                        .Checked = state_.createDesktopIcon},
-                      button(Button13, 240, "< Back"), button(Button14, 320, "Next >"),
-                      button(Button15, 408, "Cancel")}},
+                      button(Button13, 240, "< Back"), forward(Button14, 320, "Next >"),
+                      cancel(Button15)}},
         {.Title = "Ready to install", .Subtitle = "Setup now ready to begin installing Karvelo on your computer.",
          .Controls = {text(34, 68, "Click install to continue with the installation,or click Back if you want to review or"),
                       text(34, 84, "change any settings."),
                       {.Control = &Memo2, .Rect = {45, 120, 412, 177}, .Font = &BodyFont, .Options = memo},
-                      button(Button16, 240, "< Back"), button(Button17, 320, "Install"),
-                      button(Button18, 408, "Cancel")}},
+                      button(Button16, 240, "< Back"), forward(Button17, 320, "Install"),
+                      cancel(Button18)}},
         {.Title = "Installing", .Subtitle = "Please wait while Setup installs Karvelo on your Computer.",
          .Controls = {text(27, 80, "Extracting files..."),
                       {.Control = &Label2, .Rect = {27, 100, 440, 14}, .Font = &BodyFont},
-                      {.Control = &ProgressBar1, .Rect = {28, 120, 437, 17}}, button(Button19, 408, "Cancel")}},
+                      {.Control = &ProgressBar1, .Rect = {28, 120, 437, 17}}, cancel(Button19)}},
         {.Banner = &Image2, .Picture = "BANNER_FINISH",
          .Controls = {text(176, 16, "Completing the Karvelo ", &HeadlineFont),
                       text(176, 40, "Setup Wizard.", &HeadlineFont),
@@ -170,7 +180,7 @@ std::array<TForm1::PageDef, 9> TForm1::PageTable() {
                       text(176, 120, "installed icon."), text(176, 160, "Click Finish to exit Setup"),
                       {.Control = &CheckBox3, .Rect = {179, 208}, .Text = "Launch Karvelo", .Font = &BodyFont,
                        .Checked = state_.launchOnFinish},
-                      button(Button20, 328, "Finish")}},
+                      forward(Button20, 328, "Finish")}},
         {.Title = "Tips", .Subtitle = "Please read the following information carefully.",
          .Controls = {{.Control = &Memo3, .Rect = {32, 72, 441, 65},
                        .Text = "Several functions (lock, hide, and encrypt) of this program can only be available \r\n"
@@ -179,7 +189,7 @@ std::array<TForm1::PageDef, 9> TForm1::PageTable() {
                        .Font = &BodyFont, .Options = note},
                       text(32, 150, "Right click the installer > Select the operation to 'Run as administrator'  > "),
                       text(32, 166, "Install the program."),
-                      button(Button21, 320, "Continue >"), button(Button22, 408, "Cancel")}},
+                      forward(Button21, 320, "Continue >"), cancel(Button22)}},
     }};
 }
 // clang-format on
@@ -211,6 +221,8 @@ void TForm1::CreateControl(int page, const ControlDef& c) {
                    [&](ui::Button* b) {
                        b->Create(sheet, c.Rect, c.Text);
                        finish(*b);
+                       if (c.Forward) b->SetDefault(true);
+                       b->Cancel = c.Cancel;
                    },
                    [&](ui::Edit* e) {
                        prepare(*e, c.Options.Border);

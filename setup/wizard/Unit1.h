@@ -100,6 +100,8 @@ private:
         const ui::Font* Font = nullptr;  // null: the form's
         bool Checked = false;
         bool Enabled = true;
+        bool Forward = false;  // the page's default button (Enter)
+        bool Cancel = false;   // pressed by Esc
         ui::EditOptions Options{};
     };
     // A framed page has a title and subtitle; pages 0 and 7 a banner picture instead.

@@ -112,6 +112,37 @@ void SetEditText(HWND edit, const std::string& text) {
     ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+bool Focus(HWND control) {
+    const DWORD ui = ::GetWindowThreadProcessId(control, nullptr), self = ::GetCurrentThreadId();
+    const HWND top = ::GetAncestor(control, GA_ROOT);
+    // Asked again until it holds: a box that was just answered may still keep its
+    // owner disabled for a moment, and a disabled window takes no focus.
+    return WaitFor([&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (::GetGUIThreadInfo(ui, &info) && info.hwndFocus == control && ::GetForegroundWindow() == top) return true;
+        // Sharing the input state lets this thread move the other one's focus.
+        ::AttachThreadInput(self, ui, TRUE);
+        ::SetForegroundWindow(top);
+        ::SetFocus(control);
+        ::AttachThreadInput(self, ui, FALSE);
+        return false;
+    });
+}
+
+bool TypeKey(HWND control, WORD virtualKey) { return Focus(control) && StrikeKey(virtualKey); }
+
+bool StrikeKey(WORD virtualKey) {
+    INPUT keys[2]{};
+    for (INPUT& k : keys) {
+        k.type = INPUT_KEYBOARD;
+        k.ki.wVk = virtualKey;
+        k.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    return ::SendInput(2, keys, sizeof(INPUT)) == 2;
+}
+
 MessageBoxSeen WaitForMessageBox(std::chrono::milliseconds timeout) {
     MessageBoxSeen seen;
     WaitFor([&] { return (seen.Handle = FindTopWindow("#32770", nullptr)) != nullptr; }, timeout);

@@ -46,6 +46,13 @@ HWND FindChild(HWND parent, const char* className, const char* text, bool visibl
 void Click(HWND button);
 // Types into an edit control (replaces its text, as a user selecting all and typing).
 void SetEditText(HWND edit, const std::string& text);
+// Brings the control's window to the front and gives the control the keyboard
+// focus; false when it did not get it. Windows of this test process only.
+bool Focus(HWND control);
+// Focus, then the key struck with real keyboard input (key down, key up).
+bool TypeKey(HWND control, WORD virtualKey);
+// Strikes the key with real keyboard input wherever the focus is.
+bool StrikeKey(WORD virtualKey);
 
 // A visible message box (#32770) of this test's desktop.
 struct MessageBoxSeen {

@@ -89,6 +89,37 @@ TEST_F(WizardInstall, InstallClickedThroughEndsOnFinishWithEverythingInPlace) {
     EXPECT_TRUE(platform.opened.empty());
 }
 
+// Struck back to back on the keyboard: Enter installs, Enter on the Installing page
+// does nothing, Esc there asks with "Tips"; on the last page Esc does nothing and
+// Enter finishes.
+TEST_F(WizardInstall, EnterInstallsEscAsksWhileInstallingAndEnterFinishes) {
+    Wizard w(platform, real);
+    setup::TForm1& f = w.Form();
+    ToReady(w);
+    ASSERT_TRUE(TypeKey(f.Memo2.Handle(), VK_RETURN));
+    ASSERT_TRUE(StrikeKey(VK_RETURN));
+    ASSERT_TRUE(StrikeKey(VK_ESCAPE));
+    MessageBoxSeen box = WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box.Caption, "Tips");
+    EXPECT_EQ(box.Text, setup::ExitQuestion);
+    EXPECT_EQ(w.Page(), 6);
+    ASSERT_TRUE(AnswerMessageBox(box, IDNO));
+    ASSERT_TRUE(w.WaitPage(7));
+    EXPECT_TRUE(fileExists(Folder() + "Karvelo.exe"));
+
+    ASSERT_TRUE(CheckedOf(f.CheckBox3));
+    ASSERT_TRUE(TypeKey(f.CheckBox3.Handle(), VK_ESCAPE));
+    ASSERT_TRUE(StrikeKey(VK_SPACE));
+    // Space unchecks "Launch Karvelo" only after Esc has been handled.
+    ASSERT_TRUE(WaitFor([&] { return !CheckedOf(f.CheckBox3); }));
+    EXPECT_FALSE(FindTopWindow("#32770", nullptr)) << "Esc asks nothing on the last page";
+    EXPECT_EQ(w.Page(), 7);
+    ASSERT_TRUE(TypeKey(f.CheckBox3.Handle(), VK_RETURN));
+    EXPECT_TRUE(w.WaitEnded());
+    EXPECT_TRUE(platform.opened.empty());
+}
+
 TEST_F(WizardInstall, FinishStartsTheInstalledProgramWhenAsked) {
     struct Case {
         bool launch;
