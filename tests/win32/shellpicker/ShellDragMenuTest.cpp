@@ -227,6 +227,12 @@ public:
         ++menusBuilt;
         return hr;
     }
+    // The nodes whose menu was asked for (a right click's way in).
+    std::vector<TTreeNode*> menuNodes;
+    void DoNodeContextMenu(TTreeNode* n, POINT& pt, ui::TPopupMenu*& menu) override {
+        menuNodes.push_back(n);
+        TPTShellTree::DoNodeContextMenu(n, pt, menu);
+    }
     UINT idOf(const std::string& verb) const {
         for (auto& [id, v] : commands)
             if (::lstrcmpiA(v.c_str(), verb.c_str()) == 0) return id;
@@ -780,6 +786,48 @@ TEST_F(DragMenuTest, MenuMessagesGoToTheMenuObjectsOwnHandler) {
         << "menu selection is the tree's own (popup hints)";
     EXPECT_EQ(placeholderItems, 1) << "the menu object fills its own submenus";
     EXPECT_EQ(refreshes, 0);
+}
+
+// A right click with the mouse on a node that is not the selected one: the tree
+// hears NM_RCLICK, asks for that node's menu and shows the shell's menu of its
+// folder, which Esc closes again without running anything.
+TEST_F(DragMenuTest, RightClickOnANodeOpensTheShellMenuOfThatFolder) {
+    fx.dir("First");
+    fx.dir("Clicked");
+    makeTree();
+    tree->SetSelectedPath(fx.path("First"));
+    TTreeNode* clicked = node("Clicked");
+    ASSERT_NE(clicked, nullptr);
+    const POINTL at = screenPoint(clicked);
+    std::vector<UINT> shown;  // the command ids of the menu on screen (no separators)
+    std::atomic<bool> closed{false};
+    std::thread user([&] {
+        if (!guitest::ClickAt(POINT{at.x, at.y}, true)) return;
+        HWND w = waitForMenu();
+        if (!w) return;
+        HMENU m = menuOf(w);
+        for (int i = 0, n = ::GetMenuItemCount(m); i < n; ++i)
+            if (UINT id = ::GetMenuItemID(m, i); id != 0 && id != static_cast<UINT>(-1)) shown.push_back(id);
+        guitest::StrikeKey(VK_ESCAPE);
+        closed = guitest::WaitFor([&] { return !::IsWindow(w) || !::IsWindowVisible(w); });
+    });
+    const bool done = pumpUntil([&] { return closed.load(); }, 30000);
+    user.join();
+    ASSERT_TRUE(done) << "a menu opened and Esc closed it";
+    EXPECT_EQ(tree->menuNodes, std::vector<TTreeNode*>{clicked});
+    EXPECT_EQ(tree->menusBuilt.load(), 1);
+    std::vector<UINT> built;
+    std::vector<std::string> verbs;
+    for (auto& [id, verb] : tree->commands) {
+        built.push_back(id);
+        verbs.push_back(verb);
+    }
+    EXPECT_EQ(shown, built) << "the menu on screen is the one built for the clicked node";
+    EXPECT_NE(std::find(verbs.begin(), verbs.end(), "delete"), verbs.end()) << "a folder's verbs";
+    EXPECT_NE(std::find(verbs.begin(), verbs.end(), "copy"), verbs.end());
+    EXPECT_TRUE(exists(fx.path("Clicked"))) << "nothing ran";
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_FALSE(tree->MenuOrDragBusy());
 }
 
 TEST_F(DragMenuTest, TheDesktopRootGetsNoMenu) {

@@ -143,6 +143,18 @@ bool StrikeKey(WORD virtualKey) {
     return ::SendInput(2, keys, sizeof(INPUT)) == 2;
 }
 
+bool ClickAt(POINT screen, bool rightButton) {
+    INPUT steps[3]{};
+    for (INPUT& i : steps) i.type = INPUT_MOUSE;
+    // Absolute moves are in 1/65536 of the primary screen.
+    steps[0].mi.dx = ::MulDiv(screen.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+    steps[0].mi.dy = ::MulDiv(screen.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    steps[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    steps[1].mi.dwFlags = rightButton ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    steps[2].mi.dwFlags = rightButton ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    return ::SendInput(3, steps, sizeof(INPUT)) == 3;
+}
+
 MessageBoxSeen WaitForMessageBox(std::chrono::milliseconds timeout) {
     MessageBoxSeen seen;
     WaitFor([&] { return (seen.Handle = FindTopWindow("#32770", nullptr)) != nullptr; }, timeout);

@@ -53,6 +53,8 @@ bool Focus(HWND control);
 bool TypeKey(HWND control, WORD virtualKey);
 // Strikes the key with real keyboard input wherever the focus is.
 bool StrikeKey(WORD virtualKey);
+// Moves the mouse to the screen point and clicks there with real mouse input.
+bool ClickAt(POINT screen, bool rightButton = false);
 
 // A visible message box (#32770) of this test's desktop.
 struct MessageBoxSeen {
