@@ -26,7 +26,9 @@ BOOL CALLBACK closeProductWindow(HWND h, LPARAM) {
 
 }  // namespace
 
-bool ProductRunning() { return static_cast<bool>(ui::UniqueKernelHandle(::OpenMutexA(SYNCHRONIZE, FALSE, "KarveloZQW"))); }
+bool ProductRunning() {
+    return static_cast<bool>(ui::UniqueKernelHandle(::OpenMutexA(SYNCHRONIZE, FALSE, "KarveloZQW")));
+}
 
 int ProductWindowCount() {
     int count = 0;
