@@ -184,17 +184,8 @@ TEST(DllPlanting, SetupToTheBrowseDialog) {
     expectNothingLetIn("Setup.exe", [](ChildProcess& p) {
         HWND form = WaitForTopWindowOf(p.Id(), "UiForm", "Setup-Karvelo");
         ASSERT_TRUE(form);
-        Click(FindChild(form, "Button", "Next >"));
-        HWND accept = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            if (HWND tips = FindChild(form, "Button", "Continue >")) Click(tips);  // not an administrator
-            return (accept = FindChild(form, "Button", "I accept the agreement")) != nullptr;
-        }));
-        Click(accept);
-        ASSERT_TRUE(WaitFor([&] { return IsChecked(accept); }));
-        Click(FindChild(form, "Button", "Next >"));
-        HWND browse = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (browse = FindChild(form, "Button", "Browse...")) != nullptr; }));
+        HWND browse = WalkWizardToDestination(form);
+        ASSERT_TRUE(browse);
         Click(browse);
         HWND dialog = WaitForTopWindowOf(p.Id(), "UiForm", "Browse for Folder");
         ASSERT_TRUE(dialog);

@@ -42,6 +42,13 @@ protected:
         return withTrailingBackslash(destination) + "Karvelo\\";
     }
     void expectInstalled(const std::string& folder, bool admin);
+    // Makes the folder and holds the program file in it open without sharing, as another
+    // program would; the handle is invalid when either fails.
+    ui::UniqueFile holdProgramFile(const std::string& folder) {
+        if (!real.forceDirectories(folder)) return {};
+        return ui::UniqueFile(::CreateFileA((folder + "Karvelo.exe").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                            CREATE_ALWAYS, 0, nullptr));
+    }
 
     Win32SetupPlatform real;
     RecordingPlatform platform{real};
@@ -177,10 +184,8 @@ TEST_F(WindowsInstall, DestinationThatCannotBeCreated) {
 TEST_F(WindowsInstall, ProgramFileHeldForGoodTakesTheFailurePathNamingIt) {
     const std::string destination = temp.path() + "\\Locked";
     const std::string folder = destination + "\\Karvelo\\";
-    ASSERT_TRUE(real.forceDirectories(folder));
     // Another program holds the file open without sharing for the whole install.
-    ui::UniqueFile held(::CreateFileA((folder + "Karvelo.exe").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, 0, nullptr));
+    ui::UniqueFile held = holdProgramFile(folder);
     ASSERT_TRUE(held);
 
     platform.admin = true;
@@ -227,9 +232,7 @@ public:
 TEST_F(WindowsInstall, FileHeldForAMomentIsWaitedFor) {
     const std::string destination = temp.path() + "\\Briefly";
     const std::string folder = destination + "\\Karvelo\\";
-    ASSERT_TRUE(real.forceDirectories(folder));
-    ui::UniqueFile held(::CreateFileA((folder + "Karvelo.exe").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, 0, nullptr));
+    ui::UniqueFile held = holdProgramFile(folder);
     ASSERT_TRUE(held);
     WriteWatch watch(real);
     watch.watched = folder + "Karvelo.exe";

@@ -60,14 +60,8 @@ TEST(WizardBrowse, BrowseReadsAndWritesTheDestinationField) {
     });
     HWND form = WaitForTopWindow("UiForm", nullptr);
     ASSERT_TRUE(form);
-    Click(FindChild(form, "Button", "Next >"));
-    HWND accept = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (accept = FindChild(form, "Button", "I accept the agreement")) != nullptr; }));
-    Click(accept);
-    ASSERT_TRUE(WaitFor([&] { return IsChecked(accept); }));
-    Click(FindChild(form, "Button", "Next >"));
-    HWND browse = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (browse = FindChild(form, "Button", "Browse...")) != nullptr; }));
+    HWND browse = WalkWizardToDestination(form);
+    ASSERT_TRUE(browse);
     HWND edit = FindChild(form, "Edit", nullptr);
     ASSERT_TRUE(edit);
 

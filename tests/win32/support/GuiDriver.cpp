@@ -37,6 +37,22 @@ RECT BoundsIn(HWND h, HWND reference) {
 
 bool IsChecked(HWND button) { return ::SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+HWND WalkWizardToDestination(HWND wizard) {
+    Click(FindChild(wizard, "Button", "Next >"));
+    HWND accept = nullptr;
+    if (!WaitFor([&] {
+            if (HWND tips = FindChild(wizard, "Button", "Continue >")) Click(tips);
+            return (accept = FindChild(wizard, "Button", "I accept the agreement")) != nullptr;
+        }))
+        return nullptr;
+    Click(accept);
+    if (!WaitFor([&] { return IsChecked(accept); })) return nullptr;
+    Click(FindChild(wizard, "Button", "Next >"));
+    HWND browse = nullptr;
+    WaitFor([&] { return (browse = FindChild(wizard, "Button", "Browse...")) != nullptr; });
+    return browse;
+}
+
 HTREEITEM TreeCaret(HWND tree) {
     return reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
 }

@@ -42,6 +42,11 @@ std::vector<HWND> Descendants(HWND parent);
 // windows that are hidden themselves or through a parent.
 HWND FindChild(HWND parent, const char* className, const char* text, bool visibleOnly = true);
 
+// Walks the setup wizard's window from its welcome page to the destination page as a user
+// would: Next, Continue on the tips page a user who is no administrator sees, accept the
+// licence, Next. Returns the destination page's Browse button, or null when it never came.
+HWND WalkWizardToDestination(HWND wizard);
+
 // Posts BM_CLICK: does not wait, so it is safe when the click opens a modal box.
 void Click(HWND button);
 // Types into an edit control (replaces its text, as a user selecting all and typing).
