@@ -269,7 +269,7 @@ protected:
         tree.reset();
         form.Destroy();
     }
-    void makeTree(TPTShellTreeOptions options = kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh)) {
+    void makeTree(TPTShellTreeOptions options = kQuietTreeOptions) {
         tree->SetOptions(options);
         tree->Create(form.Handle(), {8, 8, 400, 380});
         tree->BaseFolder().SetPath(fx.path());
@@ -292,7 +292,6 @@ protected:
         ::ClientToScreen(tree->Handle(), &p);
         return {p.x, p.y};
     }
-    static bool exists(const std::string& p) { return ::GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
     // What the control shows, not what the tree remembers.
     bool dropHilited(TTreeNode* n) { return TreeView_GetItemState(tree->Handle(), n->ItemId, TVIS_DROPHILITED) != 0; }
 
@@ -477,8 +476,8 @@ TEST_F(DragMenuTest, DraggingAFolderOntoAnotherMovesItAndRefreshesOnce) {
     tree->targetDouble = target;
     tree->BeginOleDrag(node("Src"), false);
     EXPECT_EQ(target->drops, 1);
-    EXPECT_TRUE(exists(fx.path("Dst\\Src\\Inner"))) << "the dropped file list was carried out";
-    EXPECT_FALSE(exists(fx.path("Src"))) << "moved: the folder allows it";
+    EXPECT_TRUE(pathExists(fx.path("Dst\\Src\\Inner"))) << "the dropped file list was carried out";
+    EXPECT_FALSE(pathExists(fx.path("Src"))) << "moved: the folder allows it";
     EXPECT_FALSE(tree->MenuOrDragBusy());
     EXPECT_EQ(refreshes, 1) << "one Refresh, after the drag";
     EXPECT_EQ(tree->DropHighlight(), nullptr);
@@ -542,7 +541,7 @@ TEST_F(DragMenuTest, MoveNeverReachesTheTargetForItemsThatCannotMove) {
     makeTree();
     // A drive of "My Computer" cannot be moved; drag it from a second tree.
     TestTree drives;
-    drives.SetOptions(kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh));
+    drives.SetOptions(kQuietTreeOptions);
     drives.Create(form.Handle(), {8, 8, 10, 10});
     UniqueIdList computer;
     ASSERT_EQ(::SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, computer.put()), S_OK);
@@ -719,7 +718,7 @@ TEST_F(DragMenuTest, ShellMenuListsCommandsAndDeleteRefreshesOnce) {
         EXPECT_GE(id, 1000u) << verb;
         EXPECT_LE(id, 0x7FFFu) << verb;
     }
-    EXPECT_FALSE(exists(fx.path("Victim")));
+    EXPECT_FALSE(pathExists(fx.path("Victim")));
     EXPECT_EQ(refreshes, 1) << "exactly one Refresh, after the command";
     EXPECT_EQ(node("Victim"), nullptr);
     EXPECT_EQ(tree->SelectedPath(), fx.path()) << "the nearest surviving ancestor";
@@ -825,13 +824,13 @@ TEST_F(DragMenuTest, RightClickOnANodeOpensTheShellMenuOfThatFolder) {
     EXPECT_EQ(shown, built) << "the menu on screen is the one built for the clicked node";
     EXPECT_NE(std::find(verbs.begin(), verbs.end(), "delete"), verbs.end()) << "a folder's verbs";
     EXPECT_NE(std::find(verbs.begin(), verbs.end(), "copy"), verbs.end());
-    EXPECT_TRUE(exists(fx.path("Clicked"))) << "nothing ran";
+    EXPECT_TRUE(pathExists(fx.path("Clicked"))) << "nothing ran";
     EXPECT_EQ(refreshes, 0);
     EXPECT_FALSE(tree->MenuOrDragBusy());
 }
 
 TEST_F(DragMenuTest, TheDesktopRootGetsNoMenu) {
-    tree->SetOptions(kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh));
+    tree->SetOptions(kQuietTreeOptions);
     tree->Create(form.Handle(), {8, 8, 400, 380});
     ASSERT_TRUE(pumpUntil([&] { return tree->RootNode() != nullptr; }));
     // Should a menu appear after all, take it away so the test ends.
@@ -979,7 +978,7 @@ TEST_F(SendToTest, SimulatedDropReachesTheSendToItemsOwnTarget) {
     ComPtr<CountingData> data(new CountingData(new TDataObject_shtv(tree.get(), node("Parcel"))));
     tree->DropOnSendTo("Sub", data.Get());
     EXPECT_GT(data->asked, 0) << "the Send To item's drop target read the dropped item";
-    EXPECT_TRUE(exists(fx.path("Parcel\\Content"))) << "a copy leaves the source alone";
+    EXPECT_TRUE(pathExists(fx.path("Parcel\\Content"))) << "a copy leaves the source alone";
     EXPECT_THROW(tree->DropOnSendTo("no such entry", data.Get()), EOleSysError);
 }
 

@@ -1,5 +1,6 @@
-// The shell unit and the application object for a whole test program, set up as
-// Setup sets them up before its first window.
+// What the shell tree's tests share: the shell unit and the application object for a
+// whole test program, set up as Setup sets them up before its first window, and the
+// tree's options without live refresh.
 #pragma once
 
 #include "shellpicker/UPTShellControls.h"
@@ -10,6 +11,10 @@
 #include <memory>
 
 namespace shellpicker::test {
+
+// Live refresh has tests of its own; elsewhere its deferred Refreshes (the watch
+// of C:\ sees the fixtures' changes) would add fills and selection changes.
+constexpr TPTShellTreeOptions kQuietTreeOptions = kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh);
 
 class ShellEnvironment : public ::testing::Environment {
 public:

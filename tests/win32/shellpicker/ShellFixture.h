@@ -15,6 +15,7 @@
 
 namespace shellpicker::test {
 
+using karvelo::testing::pathExists;
 using karvelo::testing::removeTree;
 using karvelo::testing::TempFolder;
 

@@ -380,7 +380,7 @@ TEST_F(LiveTreeTest, DynamicRefreshOffStopsWatchingButKeepsTheThread) {
     Watched& w = makeTree();
     TChangeHandlerThread* thread = w.tree->ChangeThread();
     ASSERT_NE(thread, nullptr);
-    w.tree->SetOptions(kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh));
+    w.tree->SetOptions(kQuietTreeOptions);
     EXPECT_EQ(w.tree->ChangeThread(), thread) << "the thread stays, without watches";
     w.tree->SetFocus();
     w.refreshes = 0;
@@ -397,7 +397,7 @@ TEST_F(LiveTreeTest, DynamicRefreshOffStopsWatchingButKeepsTheThread) {
 }
 
 TEST_F(LiveTreeTest, ChangeMessagesAreSkippedOnceAndDroppedWhileBusy) {
-    Watched& w = makeTree(kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh));
+    Watched& w = makeTree(kQuietTreeOptions);
     TPTShellTree& t = *w.tree;
     t.SetSkipNextNotification(true);
     ::SendMessageA(t.Handle(), kChange, 0, 0);
@@ -433,8 +433,8 @@ TEST_F(LiveTreeTest, DestroyingTheTreeWithAChangeQueuedIsHarmless) {
 }
 
 TEST_F(LiveTreeTest, DeviceArrivalRefreshesEveryTreeAtOnce) {
-    Watched& a = makeTree(kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh), 8);
-    Watched& b = makeTree(kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh), 212);
+    Watched& a = makeTree(kQuietTreeOptions, 8);
+    Watched& b = makeTree(kQuietTreeOptions, 212);
     ::CreateDirectoryA((root + "Stick").c_str(), nullptr);
     DEV_BROADCAST_VOLUME vol{};
     vol.dbcv_size = sizeof vol;

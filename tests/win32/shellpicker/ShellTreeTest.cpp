@@ -16,10 +16,6 @@ using namespace shellpicker::test;
 
 namespace {
 
-// Live refresh has tests of its own; here its deferred Refreshes (the watch of
-// C:\ sees the fixture's changes) would add fills and selection changes.
-constexpr TPTShellTreeOptions kQuiet = kDefaultShellTreeOptions & ~ptsto(ptstoDynamicRefresh);
-
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
 
 class ShellTreeTest : public ::testing::Test {
@@ -36,7 +32,7 @@ protected:
         form.Destroy();
     }
 
-    void makeTree(TPTShellTreeOptions options = kQuiet) {
+    void makeTree(TPTShellTreeOptions options = kQuietTreeOptions) {
         tree->SetOptions(options);
         tree->Create(form.Handle(), {8, 8, 400, 620});
         tree->BaseFolder().SetPath(fx.path());
@@ -69,7 +65,6 @@ protected:
         ::PostMessageA(tree->Handle(), WM_KEYDOWN, vk, 1);
         ::PostMessageA(tree->Handle(), WM_KEYUP, vk, 0xC0000001);
     }
-    static bool exists(const std::string& p) { return ::GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
     TempFolder fx{"tree"};
     ui::Form form;
@@ -118,7 +113,7 @@ TEST_F(ShellTreeTest, FillsLazilyAndButtonsComeFromAttributes) {
     bravo->Expand(false);
     EXPECT_EQ(fills, 3) << "expanding again reads nothing new";
 
-    tree->SetOptions(kQuiet | ptsto(ptstoIncludeNonFolders));
+    tree->SetOptions(kQuietTreeOptions | ptsto(ptstoIncludeNonFolders));
     tree->Fill();
     EXPECT_EQ(childTexts(tree->RootNode()).size(), 3u) << "with non-folders the file is listed too";
 }
@@ -133,7 +128,7 @@ TEST_F(ShellTreeTest, HiddenFoldersFollowTheOptionAndAreReachedOnDemand) {
     EXPECT_TRUE(secret->Cut()) << "hidden items are ghosted";
     EXPECT_FALSE(node({"Plain"})->Cut());
 
-    tree->SetOptions(kQuiet & ~ptsto(ptstoShowHidden));
+    tree->SetOptions(kQuietTreeOptions & ~ptsto(ptstoShowHidden));
     tree->Fill();
     EXPECT_EQ(childTexts(tree->RootNode()), (std::vector<std::string>{"Plain"}));
 
@@ -223,8 +218,8 @@ TEST_F(ShellTreeTest, RenamesThroughLabelEditing) {
     EXPECT_EQ(guitest::Text(edit), "Before");
     ::SetWindowTextA(edit, "  After  ");
     TreeView_EndEditLabelNow(tree->Handle(), FALSE);
-    EXPECT_TRUE(exists(fx.path("After")));
-    EXPECT_FALSE(exists(fx.path("Before")));
+    EXPECT_TRUE(pathExists(fx.path("After")));
+    EXPECT_FALSE(pathExists(fx.path("Before")));
     EXPECT_EQ(before->Text(), "After");
     EXPECT_EQ(TPTCustomShellTree::DataOf(node({"After", "Child"}))->Path(), fx.path("After\\Child"))
         << "descendants follow";
@@ -238,7 +233,7 @@ TEST_F(ShellTreeTest, CreatesNewFolderWithTheNextFreeName) {
     makeTree();
     tree->SetSelectedPath(fx.path("Home"));
     EXPECT_TRUE(tree->CreateNewFolder());
-    EXPECT_TRUE(exists(fx.path("Home\\New Folder (3)")));
+    EXPECT_TRUE(pathExists(fx.path("Home\\New Folder (3)")));
     EXPECT_TRUE(tree->IsEditing()) << "the new folder is opened for renaming";
     HWND edit = TreeView_GetEditControl(tree->Handle());
     ASSERT_NE(edit, nullptr);
@@ -261,7 +256,7 @@ TEST_F(ShellTreeTest, InvokesVerbsByName) {
     HRESULT hr = tree->InvokeVerb(node({"Victim"}), "DELETE");
     answer.join();
     EXPECT_EQ(hr, S_OK);
-    EXPECT_FALSE(exists(fx.path("Victim")));
+    EXPECT_FALSE(pathExists(fx.path("Victim")));
     EXPECT_EQ(childTexts(tree->RootNode()), (std::vector<std::string>{"Bystander"})) << "refreshed after the verb";
 }
 
@@ -282,7 +277,7 @@ TEST_F(ShellTreeTest, DefaultKeysFollowTheOption) {
     TreeView_EndEditLabelNow(tree->Handle(), TRUE);
     pumpUntil([&] { return !tree->IsEditing(); });
 
-    tree->SetOptions(kQuiet & ~ptsto(ptstoDefaultKeyHandling));
+    tree->SetOptions(kQuietTreeOptions & ~ptsto(ptstoDefaultKeyHandling));
     fx.dir("Ignored");
     seen = 0;
     key(VK_F5);
@@ -349,7 +344,7 @@ TEST_F(ShellTreeTest, ShiftDelDeletesLikeDel) {
         if (box) guitest::AnswerMessageBox(box, IDYES);
     });
     key(VK_DELETE);
-    bool gone = pumpUntil([&] { return !exists(fx.path("Gone")); });
+    bool gone = pumpUntil([&] { return !pathExists(fx.path("Gone")); });
     answer.join();
     keys[VK_SHIFT] = 0;
     ::SetKeyboardState(keys);

@@ -25,6 +25,8 @@ bool removeTree(const std::string& path) {
     return ::RemoveDirectoryA(path.c_str()) != 0;
 }
 
+bool pathExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 bool fileExists(const std::string& path) {
     const DWORD a = ::GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);

@@ -13,6 +13,7 @@ namespace karvelo::testing {
 // Removes the folder with everything in it, read-only and hidden entries too;
 // true when the folder itself is gone.
 bool removeTree(const std::string& path);
+bool pathExists(const std::string& path);  // a file or a folder
 bool fileExists(const std::string& path);
 bool folderExists(const std::string& path);
 std::string readFile(const std::string& path);  // throws when missing
