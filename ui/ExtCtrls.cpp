@@ -1,6 +1,7 @@
 #include "ui/ExtCtrls.h"
 
 #include "ui/Guards.h"
+#include "ui/Picture.h"
 #include "common/error.h"
 
 #include <string>
@@ -57,12 +58,8 @@ std::string ResourceName(const char* name) {
 
 void Image::Create(Window& parent, Bounds b) { CreateCustom("UiImage", parent, b); }
 
-void Image::LoadBitmapResource(const char* name) {
-    // A device-dependent bitmap: run-length compressed resources load only this way.
-    const std::string picture = IS_INTRESOURCE(name) ? std::string() : PictureName(name, RT_BITMAP, Dpi());
-    bitmap_.reset(
-        ::LoadImageA(::GetModuleHandleA(nullptr), picture.empty() ? name : picture.c_str(), IMAGE_BITMAP, 0, 0, 0));
-    if (!bitmap_) throw karvelo::Error("Resource " + ResourceName(name) + " not found");
+void Image::LoadPictureResource(const char* name) {
+    bitmap_ = LoadPngPicture(name, ClientWidth(), ClientHeight());
     Remember(name);
     Invalidate();
 }
@@ -85,7 +82,7 @@ void Image::ChangeDpi(int dpi) {
     if (name_.empty() && !id_) return;
     const std::string name = name_;
     const char* resource = id_ ? MAKEINTRESOURCEA(id_) : name.c_str();
-    icon_ ? LoadIconResource(resource) : LoadBitmapResource(resource);
+    icon_ ? LoadIconResource(resource) : LoadPictureResource(resource);
 }
 
 void Image::Paint(HDC dc, const RECT& client) {

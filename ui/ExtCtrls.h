@@ -35,12 +35,12 @@ private:
     TBevelCut outer_ = bvNone;
 };
 
-// A picture from the program's resources, drawn at the control's size: the
-// bitmap drawn for the control's DPI (see PictureName).
+// A picture from the program's resources, drawn at the control's size: a PNG
+// picture made for that size (ui/Picture.h), or the icon's image of that size.
 class Image : public CustomControl {
 public:
     void Create(Window& parent, Bounds b);
-    void LoadBitmapResource(const char* name);
+    void LoadPictureResource(const char* name);
     void LoadIconResource(const char* name);  // the icon's image closest to the control's size
     bool Empty() const noexcept { return !bitmap_ && !icon_; }
     HGDIOBJ Bitmap() const noexcept { return bitmap_.get(); }

@@ -12,30 +12,49 @@ CONVERT=${CONVERT:-convert}
 ICOTOOL=${ICOTOOL:-icotool}
 mkdir -p "$out" "$work"
 # A failed run leaves nothing behind that a later build could take for finished.
-trap 'st=$?; [ $st -eq 0 ] || rm -f "$out"/*.bmp "$out"/*.ico' EXIT
+trap 'st=$?; [ $st -eq 0 ] || rm -f "$out"/*.bmp "$out"/*.png "$out"/*.ico' EXIT
 
 png() { "$RSVG" -w "$2" -h "$2" "$1" -o "$3"; }                      # svg size png
-bmp24() { "$CONVERT" "$1" -background white -alpha remove -alpha off -type TrueColor BMP3:"$2"; }
 
 # --- product icon: the 16-pixel size is drawn on its own grid -------------------------
-# Sizes between 16 and 64 serve the window icons at 125, 150 and 200 % display scale.
+# Sizes between 16 and 64 serve the window icons at 100 to 200 % display scale.
 png "$src/karvelo_16.svg" 16 "$work/karvelo16.png"
 for s in 24 32 40 48 64 112 256; do png "$src/karvelo.svg" $s "$work/karvelo$s.png"; done
-"$ICOTOOL" -c -o "$out/karvelo.ico" "$work/karvelo16.png" "$work/karvelo24.png" "$work/karvelo32.png" \
-  "$work/karvelo40.png" "$work/karvelo48.png" -r "$work/karvelo64.png" -r "$work/karvelo256.png"
-# Setup's own icon leaves out the 256-pixel image (a sixth of Setup's pictures):
-# 16, 32 and 48 pixels cover the shell's small, list and medium views.
-"$ICOTOOL" -c -o "$out/karvelo_setup.ico" "$work/karvelo16.png" "$work/karvelo32.png" "$work/karvelo48.png"
+# Every image is stored as PNG, which Windows reads in icons since Vista: a third of
+# the bytes of the same images as bitmaps.
+icon() {  # out png...
+  local o=$1 args=()
+  shift
+  for f in "$@"; do args+=(-r "$f"); done
+  "$ICOTOOL" -c -o "$o" "${args[@]}"
+}
+icon "$out/karvelo.ico" "$work"/karvelo{16,24,32,40,48,64,256}.png
+# Setup's own icon leaves out the 256-pixel image, the largest of all. The sizes
+# are those Windows asks for at 100 to 200 % display scale: the caption's small
+# icon (16 to 32 pixels), the taskbar's and Explorer's (32 to 64); the wizard's
+# pages show its 32-pixel image (40, 48, 64) in their headers.
+icon "$out/karvelo_setup.ico" "$work"/karvelo{16,24,32,40,48,64}.png
 
-# --- pictures on the wizard's white pages ---------------------------------------------
-bmp24 "$work/karvelo32.png" "$out/product32.bmp"
-png "$src/folder.svg" 24 "$work/folder24.png"
-bmp24 "$work/folder24.png" "$out/folder24.bmp"
+# --- pictures on the wizard's pages ---------------------------------------------------
+# Drawn once, for 200 % display scale; the wizard makes them smaller at run time for
+# the scale it is shown at (common/scale_pixels.h). Measured on the welcome banner:
+# 52 KB as a 256-colour run-length bitmap against 22 KB as PNG of the same 256
+# colours (65 KB as true-colour PNG), and four drawings per picture cost 2.3 times
+# the bytes of the 200 % one alone. Banners keep the 256 colours they always had.
+png8() {  # in out: 256 colours, no dithering, no time stamps (the build is reproducible)
+  "$CONVERT" "$1" -alpha off -dither None -colors 256 -strip -define png:exclude-chunks=date,time \
+    -define png:compression-level=9 PNG8:"$2"
+}
+png24() {  # in out: flattened on the white of the page
+  "$CONVERT" "$1" -background white -alpha remove -alpha off -strip -define png:exclude-chunks=date,time \
+    -define png:compression-level=9 PNG24:"$2"
+}
+png "$src/folder.svg" 48 "$work/folder48.png"
+png24 "$work/folder48.png" "$out/folder.png"
 
 # --- side banners: background with texts, the emblem laid over it ----------------------
-# Every picture of the wizard and the folder dialog also comes drawn for 125, 150 and
-# 200 % display scale, named with that suffix (banner_welcome_150.bmp).
-scales=(125 150 200)
+# The 96-DPI drawing is kept beside the shipped one, as the measure a smaller copy
+# of the 200 % picture is compared with, and for the installer the benchmarks compare with.
 at() { echo $(( ($1 * $2 + 50) / 100 )); }  # size percent: rounded as the programs scale
 banner() {  # name percent tagline [overlay svg]
   local name=$1 p=$2 suffix=""
@@ -49,17 +68,15 @@ banner() {  # name percent tagline [overlay svg]
     png "$4" "$(at 44 "$p")" "$work/$name${suffix}_mark.png"
     layers+=("$work/$name${suffix}_mark.png" -geometry "+$(at 100 "$p")+$(at 118 "$p")" -composite)
   fi
-  "$CONVERT" "${layers[@]}" -alpha off -type TrueColor BMP3:"$out/$name$suffix.bmp"
+  "$CONVERT" "${layers[@]}" -alpha off -type TrueColor BMP3:"$work/$name$suffix.bmp"
 }
-for p in 100 "${scales[@]}"; do
+for p in 100 200; do
   banner banner_welcome "$p" "Lock · Hide · Encrypt"
   banner banner_finish "$p" "Your documents are safe" "$src/check_badge.svg"
 done
-for p in "${scales[@]}"; do
-  png "$src/karvelo.svg" "$(at 32 "$p")" "$work/product_$p.png"
-  bmp24 "$work/product_$p.png" "$out/product32_$p.bmp"
-  png "$src/folder.svg" "$(at 24 "$p")" "$work/folder_$p.png"
-  bmp24 "$work/folder_$p.png" "$out/folder24_$p.bmp"
+for b in banner_welcome banner_finish; do
+  cp "$work/$b.bmp" "$out/$b.bmp"
+  png8 "$work/${b}_200.bmp" "$out/$b.png"
 done
 
 # --- file-type icons of Fileoperation.DLL, index = row -----------------------------------
@@ -102,10 +119,13 @@ for i in "${!kinds[@]}"; do
     "$src/badge_${badge}_16.svg.frag" "$work/filetype_${i}_grid16.svg"
   png "$work/filetype_${i}_grid16.svg" 16 "$work/filetype_${i}_16.png"
   for s in 32 48; do png "$work/filetype_$i.svg" $s "$work/filetype_${i}_$s.png"; done
-  "$ICOTOOL" -c -o "$out/filetype_$i.ico" "$work/filetype_${i}_"{16,32,48}.png
+  icon "$out/filetype_$i.ico" "$work/filetype_${i}_"{16,32,48}.png
 done
 
 # --- folder-browse buttons: 16 x 16 glyphs on the classic button grey -------------------
+# Each also drawn for 125, 150 and 200 % display scale, named with that suffix
+# (fb_delete_8_150.bmp): at 16 to 32 pixels a smaller copy would blur the strokes.
+scales=(125 150 200)
 # Crisp edges keep the grey a single palette entry, so it can serve as the mask colour.
 face='rgb(192,192,192)'
 to_bmp() {  # flat png bits size out: 8 bits needs more than 16 palette entries, so
@@ -115,7 +135,24 @@ to_bmp() {  # flat png bits size out: 8 bits needs more than 16 palette entries,
   else
     "$CONVERT" "$1" \( -size 1x$(($3 * 2)) gradient:white-black \) +append -colors 256 \
       -type Palette -crop "$3x$3+0+0" +repage -compress None BMP3:"$4"
+    trim_palette "$4"
   fi
+}
+# ImageMagick gives every 8-bit bitmap 256 palette entries, a kilobyte per glyph;
+# Windows reads how many there are from the header, so only those in use are kept.
+# Rows of 16 to 32 pixels need no padding: every byte after the palette is a pixel.
+trim_palette() {  # 8-bit uncompressed bitmap, rewritten in place
+  local -a b used=() map=() palette=() o=()
+  read -r -a b <<<"$(od -An -v -tu1 "$1" | tr -s ' \n' '  ')"
+  local start=$(( b[10] | b[11] << 8 )) n=0 i fmt
+  for ((i = start; i < ${#b[@]}; i++)); do used[b[i]]=1; done
+  for i in "${!used[@]}"; do map[i]=$((n++)); palette+=("${b[@]:54 + 4 * i:4}"); done
+  le32() { o+=($(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24))); }
+  o=("${b[@]:0:2}"); le32 $((54 + 4 * n + ${#b[@]} - start)); o+=("${b[@]:6:4}"); le32 $((54 + 4 * n))
+  o+=("${b[@]:14:32}"); le32 $n; le32 0; o+=("${palette[@]}")
+  for ((i = start; i < ${#b[@]}; i++)); do o+=("${map[b[i]]}"); done
+  printf -v fmt '\\%03o' "${o[@]}"
+  printf "$fmt" > "$1"
 }
 glyph() {  # name percent
   local g=$1 n suffix="" d
@@ -164,23 +201,28 @@ check_ico() {  # file sizes...
   done
   [ "${sizes[*]}" = "$*" ] || fail "$f has sizes ${sizes[*]}, wanted $*"
 }
+check_png() {  # file width height colour-type (2 true colour, 3 palette)
+  local f="$out/$1"
+  [ "$(od -An -c -j 1 -N 3 "$f" | tr -d ' ')" = PNG ] || fail "$1 is no PNG"
+  local got; got="$(be32 "$f" 16)x$(be32 "$f" 20) type $(u8 "$f" 25)"
+  [ "$got" = "$2x$3 type $4" ] || fail "$1 is $got, wanted $2x$3 type $4"
+}
+be32() { echo $(( 16#$(od -An -tx1 -j "$2" -N 4 "$1" | tr -d ' ') )); }
 check_bmp banner_welcome.bmp 164 312 24
 check_bmp banner_finish.bmp 164 312 24
-check_bmp product32.bmp 32 32 24
-check_bmp folder24.bmp 24 24 24
+check_png banner_welcome.png 328 624 3
+check_png banner_finish.png 328 624 3
+check_png folder.png 48 48 2
 for g in newfolder newfolder_disabled delete delete_disabled; do
   check_bmp "fb_${g}_4.bmp" 16 16 4
   check_bmp "fb_${g}_8.bmp" 16 16 8
 done
 for p in "${scales[@]}"; do
-  for b in banner_welcome banner_finish; do check_bmp "${b}_$p.bmp" "$(at 164 "$p")" "$(at 312 "$p")" 24; done
-  check_bmp "product32_$p.bmp" "$(at 32 "$p")" "$(at 32 "$p")" 24
-  check_bmp "folder24_$p.bmp" "$(at 24 "$p")" "$(at 24 "$p")" 24
   for g in newfolder newfolder_disabled delete delete_disabled; do
     check_bmp "fb_${g}_4_$p.bmp" "$(at 16 "$p")" "$(at 16 "$p")" 4
     check_bmp "fb_${g}_8_$p.bmp" "$(at 16 "$p")" "$(at 16 "$p")" 8
   done
 done
 check_ico karvelo.ico 16 24 32 40 48 64 256
-check_ico karvelo_setup.ico 16 32 48
+check_ico karvelo_setup.ico 16 24 32 40 48 64
 for i in "${!kinds[@]}"; do check_ico "filetype_$i.ico" 16 32 48; done

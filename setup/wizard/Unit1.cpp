@@ -32,7 +32,7 @@ bool Framed(int page) {
 // than stopping setup.
 void LoadPicture(ui::Image& image, const char* name, bool icon = false) {
     try {
-        icon ? image.LoadIconResource(name) : image.LoadBitmapResource(name);
+        icon ? image.LoadIconResource(name) : image.LoadPictureResource(name);
     } catch (const std::exception&) {}
 }
 
@@ -89,7 +89,7 @@ void TForm1::CreateFrame(int page, const char* title, const char* subtitle) {
     f.Subtitle.Create(Page(page), 36, 32, subtitle);
     f.Subtitle.SetFont(BodyFont);
     f.Icon.Create(Page(page), {444, 12, 32, 32});
-    LoadPicture(f.Icon, "PRODUCT32");
+    LoadPicture(f.Icon, "MAINICON", true);
 }
 
 void TForm1::CreateBannerFrame(int page, ui::Image& banner, const char* picture) {

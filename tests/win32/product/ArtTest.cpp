@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "IconBits.h"
 #include "ProductFiles.h"
+#include "common/scale_pixels.h"
+#include "ui/Picture.h"
 #include "ui/UniqueHandle.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,10 +33,9 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
+    // The banners as drawn for 96 DPI, the measure of the pictures below.
     {"banner_welcome.bmp", 164, 312, 24, kNoCorner},
     {"banner_finish.bmp", 164, 312, 24, kNoCorner},
-    {"product32.bmp", 32, 32, 24, kWhite},
-    {"folder24.bmp", 24, 24, 24, kWhite},
     {"fb_newfolder_4.bmp", 16, 16, 4, kButtonGrey},
     {"fb_newfolder_disabled_4.bmp", 16, 16, 4, kButtonGrey},
     {"fb_newfolder_8.bmp", 16, 16, 8, kButtonGrey},
@@ -37,16 +45,10 @@ const Picture kPictures[] = {
     {"fb_delete_8.bmp", 16, 16, 8, kButtonGrey},
     {"fb_delete_disabled_8.bmp", 16, 16, 8, kButtonGrey},
     // Drawn again for 150 % display scale (125 and 200 % are made the same way).
-    {"banner_welcome_150.bmp", 246, 468, 24, kNoCorner},
-    {"banner_finish_150.bmp", 246, 468, 24, kNoCorner},
-    {"product32_150.bmp", 48, 48, 24, kWhite},
-    {"folder24_150.bmp", 36, 36, 24, kWhite},
     {"fb_newfolder_4_150.bmp", 24, 24, 4, kButtonGrey},
     {"fb_newfolder_disabled_8_150.bmp", 24, 24, 8, kButtonGrey},
     {"fb_delete_8_125.bmp", 20, 20, 8, kButtonGrey},
     {"fb_delete_disabled_4_200.bmp", 32, 32, 4, kButtonGrey},
-    {"banner_finish_200.bmp", 328, 624, 24, kNoCorner},
-    {"product32_125.bmp", 40, 40, 24, kWhite},
 };
 
 TEST(Art, BitmapsLoadWithTheirSizeDepthAndBackground) {
@@ -70,11 +72,93 @@ TEST(Art, BitmapsLoadWithTheirSizeDepthAndBackground) {
     }
 }
 
-TEST(Art, ProductIconLoadsFromSmallToLarge) {
-    for (int size : {16, 24, 32, 40, 48, 64, 256}) {
-        ui::UniqueIcon icon(static_cast<HICON>(
-            ::LoadImageA(nullptr, artFile("karvelo.ico").c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
-        EXPECT_TRUE(icon) << size;
+std::vector<char> fileBytes(const char* name) {
+    std::ifstream in(artFile(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+karvelo::Pixels decodeArt(const char* name) {
+    const std::vector<char> png = fileBytes(name);
+    return ui::DecodePng(png.data(), png.size());
+}
+
+// Blue, green, red and a fourth byte per pixel, top row first.
+karvelo::Pixels bitmapPixels(const char* name) {
+    ui::UniqueGdiObject bitmap(
+        ::LoadImageA(nullptr, artFile(name).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    product_test::IconPicture p = product_test::bitmapPicture(static_cast<HBITMAP>(bitmap.get()));
+    return {p.width, p.height, std::move(p.pixels)};
+}
+
+// How far two pictures of one size are apart: the mean difference of their colour
+// channels, 0 to 255.
+double meanDifference(const karvelo::Pixels& a, const karvelo::Pixels& b) {
+    long long sum = 0, n = 0;
+    for (size_t i = 0; i < a.bytes.size(); ++i) {
+        if (i % 4 == 3) continue;  // no alpha in a bitmap
+        sum += std::abs(a.bytes[i] - b.bytes[i]);
+        ++n;
+    }
+    return n ? static_cast<double>(sum) / static_cast<double>(n) : 255.0;
+}
+
+TEST(Art, PicturesAreDrawnForTwiceTheDesignSize) {
+    struct Png {
+        const char* file;
+        int width, height;
+        COLORREF corner;
+    };
+    const Png pictures[] = {
+        {"banner_welcome.png", 328, 624, kNoCorner},
+        {"banner_finish.png", 328, 624, kNoCorner},
+        {"folder.png", 48, 48, kWhite},
+    };
+    ui::ComInit com;
+    for (const Png& p : pictures) {
+        SCOPED_TRACE(p.file);
+        const karvelo::Pixels pixels = decodeArt(p.file);
+        EXPECT_EQ(pixels.width, p.width);
+        EXPECT_EQ(pixels.height, p.height);
+        ASSERT_EQ(pixels.bytes.size(), static_cast<size_t>(p.width * p.height * 4));
+        for (size_t i = 3; i < pixels.bytes.size(); i += 4) ASSERT_EQ(pixels.bytes[i], 255) << "opaque";
+        if (p.corner == kNoCorner) continue;
+        for (size_t at : {size_t{0}, pixels.bytes.size() - 4})
+            EXPECT_EQ(RGB(pixels.bytes[at + 2], pixels.bytes[at + 1], pixels.bytes[at]), p.corner);
+    }
+}
+
+// A banner made smaller for 96 DPI at run time looks like its drawing for 96 DPI:
+// 0.8 of 255 apart on average. Picking every second pixel instead is 2.6 apart, the
+// welcome banner from the finish banner 4.8, the same banner one pixel to the side 5.5.
+TEST(Art, BannersMadeSmallerLookLikeTheirDrawingFor96Dpi) {
+    ui::ComInit com;
+    const karvelo::Pixels welcome = bitmapPixels("banner_welcome.bmp"), finish = bitmapPixels("banner_finish.bmp");
+    ASSERT_EQ(welcome.bytes.size(), 164u * 312u * 4u);
+    ASSERT_EQ(finish.bytes.size(), welcome.bytes.size());
+    const karvelo::Pixels welcomeSmaller = karvelo::scalePixels(decodeArt("banner_welcome.png"), 164, 312);
+    const karvelo::Pixels finishSmaller = karvelo::scalePixels(decodeArt("banner_finish.png"), 164, 312);
+    EXPECT_LT(meanDifference(welcomeSmaller, welcome), 1.5);
+    EXPECT_LT(meanDifference(finishSmaller, finish), 1.5);
+    EXPECT_GT(meanDifference(welcomeSmaller, finish), 3.0) << "the measure tells the banners apart";
+}
+
+// Their images are PNG, which the system decodes.
+TEST(Art, ProductAndSetupIconsLoadFromSmallToLarge) {
+    struct Icon {
+        const char* file;
+        std::vector<int> sizes;
+    };
+    const Icon icons[] = {
+        {"karvelo.ico", {16, 24, 32, 40, 48, 64, 256}},
+        {"karvelo_setup.ico", {16, 24, 32, 40, 48, 64}},
+    };
+    for (const Icon& i : icons) {
+        for (int size : i.sizes) {
+            ui::UniqueIcon icon(static_cast<HICON>(
+                ::LoadImageA(nullptr, artFile(i.file).c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
+            ASSERT_TRUE(icon) << i.file << " " << size;
+            EXPECT_EQ(product_test::iconPicture(icon.get()).width, size) << i.file;
+        }
     }
 }
 

@@ -15,13 +15,11 @@ struct IconPicture {
     std::vector<unsigned char> pixels;  // 32-bit top-down rows of the colour image
 };
 
-inline IconPicture iconPicture(HICON icon) {
+// The pixels of a bitmap, read as 32-bit top-down rows.
+inline IconPicture bitmapPicture(HBITMAP bitmap) {
     IconPicture p;
-    ICONINFO info{};
-    if (!icon || !::GetIconInfo(icon, &info)) return p;
-    ui::UniqueGdiObject color(info.hbmColor), mask(info.hbmMask);
     BITMAP bm{};
-    if (!color || !::GetObjectA(color.get(), sizeof bm, &bm)) return p;
+    if (!bitmap || !::GetObjectA(bitmap, sizeof bm, &bm)) return p;
     p.width = bm.bmWidth;
     p.height = bm.bmHeight;
     BITMAPINFO bi{};
@@ -33,9 +31,16 @@ inline IconPicture iconPicture(HICON icon) {
     bi.bmiHeader.biCompression = BI_RGB;
     p.pixels.resize(static_cast<size_t>(bm.bmWidth) * bm.bmHeight * 4);
     HDC screen = ::GetDC(nullptr);
-    ::GetDIBits(screen, static_cast<HBITMAP>(color.get()), 0, bm.bmHeight, p.pixels.data(), &bi, DIB_RGB_COLORS);
+    ::GetDIBits(screen, bitmap, 0, bm.bmHeight, p.pixels.data(), &bi, DIB_RGB_COLORS);
     ::ReleaseDC(nullptr, screen);
     return p;
+}
+
+inline IconPicture iconPicture(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info)) return {};
+    ui::UniqueGdiObject color(info.hbmColor), mask(info.hbmMask);
+    return bitmapPicture(static_cast<HBITMAP>(color.get()));
 }
 
 // The widths listed in an icon group resource (0 in the directory means 256).

@@ -1,0 +1,63 @@
+#include "common/scale_pixels.h"
+
+#include "common/error.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace karvelo {
+
+namespace {
+
+constexpr int kMaxSide = 1 << 14;  // so that every product below fits in 32 bits
+
+// Calls take(source pixel, weight) for each pixel of a line of `from` pixels that
+// pixel i of the line made `to` pixels long covers. Measured in units of which a
+// source pixel is `to` wide and a target pixel `from` wide, every overlap is a
+// whole number, and the weights of one target pixel add up to `from`.
+template <class Take>
+void forEachTap(unsigned from, unsigned to, unsigned i, Take take) {
+    const unsigned begin = i * from, end = begin + from;
+    for (unsigned j = begin / to; j * to < end; ++j) take(j, std::min(end, (j + 1) * to) - std::max(begin, j * to));
+}
+
+}  // namespace
+
+Pixels scalePixels(const Pixels& from, int width, int height) {
+    if (from.width <= 0 || from.height <= 0 || from.width > kMaxSide || from.height > kMaxSide ||
+        from.bytes.size() != static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height) * 4)
+        throw Error("Picture without pixels");
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) throw Error("Picture of no size");
+    if (width == from.width && height == from.height) return from;
+
+    const unsigned sw = static_cast<unsigned>(from.width), sh = static_cast<unsigned>(from.height);
+    const unsigned w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+
+    // Rows first: sums of weight * value; a row's weights add up to the old width.
+    std::vector<std::uint32_t> rows(std::size_t{sh} * w * 4);
+    for (unsigned y = 0; y < sh; ++y) {
+        const std::uint8_t* in = &from.bytes[std::size_t{y} * sw * 4];
+        std::uint32_t* out = &rows[std::size_t{y} * w * 4];
+        for (unsigned x = 0; x < w; ++x, out += 4)
+            forEachTap(sw, w, x, [&](unsigned j, unsigned weight) {
+                for (unsigned c = 0; c < 4; ++c) out[c] += weight * in[j * 4 + c];
+            });
+    }
+
+    // Then columns, and the division by the whole area with rounding.
+    const std::uint64_t area = std::uint64_t{sw} * sh;
+    Pixels to{width, height, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+    std::vector<std::uint64_t> sum(std::size_t{w} * 4);
+    for (unsigned y = 0; y < h; ++y) {
+        std::fill(sum.begin(), sum.end(), 0);
+        forEachTap(sh, h, y, [&](unsigned j, unsigned weight) {
+            const std::uint32_t* row = &rows[std::size_t{j} * w * 4];
+            for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += std::uint64_t{weight} * row[i];
+        });
+        std::uint8_t* out = &to.bytes[std::size_t{y} * w * 4];
+        for (std::size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<std::uint8_t>((sum[i] + area / 2) / area);
+    }
+    return to;
+}
+
+}  // namespace karvelo
