@@ -9,7 +9,9 @@ namespace karvelo {
 
 namespace {
 
-constexpr int kMaxSide = 1 << 14;  // so that every product below fits in 32 bits
+// Limits under which every sum below fits in 32 bits (255 * kMaxArea < 2^32).
+constexpr int kMaxSide = 1 << 14;
+constexpr std::uint32_t kMaxArea = 1u << 24;
 
 // Calls take(source pixel, weight) for each pixel of a line of `from` pixels that
 // pixel i of the line made `to` pixels long covers. Measured in units of which a
@@ -25,6 +27,7 @@ void forEachTap(unsigned from, unsigned to, unsigned i, Take take) {
 
 Pixels scalePixels(const Pixels& from, int width, int height) {
     if (from.width <= 0 || from.height <= 0 || from.width > kMaxSide || from.height > kMaxSide ||
+        static_cast<std::uint32_t>(from.width) * static_cast<std::uint32_t>(from.height) > kMaxArea ||
         from.bytes.size() != static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height) * 4)
         throw Error("Picture without pixels");
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) throw Error("Picture of no size");
@@ -32,27 +35,23 @@ Pixels scalePixels(const Pixels& from, int width, int height) {
 
     const unsigned sw = static_cast<unsigned>(from.width), sh = static_cast<unsigned>(from.height);
     const unsigned w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+    const std::uint32_t area = sw * sh;
 
-    // Rows first: sums of weight * value; a row's weights add up to the old width.
-    std::vector<std::uint32_t> rows(std::size_t{sh} * w * 4);
-    for (unsigned y = 0; y < sh; ++y) {
-        const std::uint8_t* in = &from.bytes[std::size_t{y} * sw * 4];
-        std::uint32_t* out = &rows[std::size_t{y} * w * 4];
-        for (unsigned x = 0; x < w; ++x, out += 4)
-            forEachTap(sw, w, x, [&](unsigned j, unsigned weight) {
-                for (unsigned c = 0; c < 4; ++c) out[c] += weight * in[j * 4 + c];
-            });
-    }
-
-    // Then columns, and the division by the whole area with rounding.
-    const std::uint64_t area = std::uint64_t{sw} * sh;
+    // Row by row of the new picture: the old rows it covers, each made the new
+    // width first. Rows shared by two new rows are made twice, which costs less
+    // than keeping them all (a megabyte and a half for a banner).
     Pixels to{width, height, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
-    std::vector<std::uint64_t> sum(std::size_t{w} * 4);
+    std::vector<std::uint32_t> row(std::size_t{w} * 4), sum(std::size_t{w} * 4);
     for (unsigned y = 0; y < h; ++y) {
         std::fill(sum.begin(), sum.end(), 0);
-        forEachTap(sh, h, y, [&](unsigned j, unsigned weight) {
-            const std::uint32_t* row = &rows[std::size_t{j} * w * 4];
-            for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += std::uint64_t{weight} * row[i];
+        forEachTap(sh, h, y, [&](unsigned j, unsigned rowWeight) {
+            std::fill(row.begin(), row.end(), 0);
+            const std::uint8_t* in = &from.bytes[std::size_t{j} * sw * 4];
+            for (unsigned x = 0; x < w; ++x)
+                forEachTap(sw, w, x, [&](unsigned i, unsigned weight) {
+                    for (unsigned c = 0; c < 4; ++c) row[x * 4 + c] += weight * in[i * 4 + c];
+                });
+            for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += rowWeight * row[i];
         });
         std::uint8_t* out = &to.bytes[std::size_t{y} * w * 4];
         for (std::size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<std::uint8_t>((sum[i] + area / 2) / area);

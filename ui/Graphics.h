@@ -42,9 +42,10 @@ int SystemDpi() noexcept;
 // monitor, else the system's.
 int WindowDpi(HWND h) noexcept;
 
-// The resource name of a picture drawn for a DPI. Pictures come as NAME for 96
-// DPI and NAME_125, NAME_150, NAME_200 for those display scales; the smallest
-// one at least as large as the scale is taken, else the largest there is.
+// The resource name of a bitmap drawn for a DPI. Bitmaps drawn for each scale
+// (small glyphs, which a smaller copy would blur) come as NAME for 96 DPI and
+// NAME_125, NAME_150, NAME_200 for those display scales; the smallest one at
+// least as large as the scale is taken, else the largest there is.
 std::string PictureName(const char* name, LPCSTR type, int dpi);
 
 // A font by face name and character height in pixels at 96 DPI (the "Height"

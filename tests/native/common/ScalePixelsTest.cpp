@@ -23,7 +23,7 @@ Pixels grey(int width, int height, const std::vector<int>& values) {
 std::vector<int> values(const Pixels& p) {
     std::vector<int> v;
     for (std::size_t i = 0; i < p.bytes.size(); i += 4) {
-        for (int c = 1; c < 4; ++c) EXPECT_EQ(p.bytes[i + c], p.bytes[i]) << "channels stay apart";
+        for (std::size_t c = 1; c < 4; ++c) EXPECT_EQ(p.bytes[i + c], p.bytes[i]) << "channels stay apart";
         v.push_back(p.bytes[i]);
     }
     return v;
@@ -94,4 +94,7 @@ TEST(ScalePixels, RefusesPicturesWithoutPixelsAndEmptySizes) {
     EXPECT_THROW(scalePixels(grey(2, 1, {1, 2}), 0, 1), karvelo::Error);
     EXPECT_THROW(scalePixels(grey(2, 1, {1, 2}), 1, -1), karvelo::Error);
     EXPECT_THROW(scalePixels(grey(2, 1, {1, 2}), 1 << 15, 1), karvelo::Error);
+    EXPECT_THROW(scalePixels(Pixels{1 << 13, 1 << 12, std::vector<std::uint8_t>(std::size_t{1} << 27)}, 1, 1),
+                 karvelo::Error)
+        << "sums would overflow";
 }
