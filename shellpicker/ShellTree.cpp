@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace shellpicker {
 
@@ -32,6 +33,12 @@ auto failCriticalErrorsQuietly() {
 auto updateLock(ui::TCustomTreeView& t) {
     t.BeginUpdate();
     return ui::ScopeExit([&t]() noexcept { t.EndUpdate(); });
+}
+
+// The shell's own order of two items of one folder; equal when it can't tell.
+int shellOrder(IShellFolder* folder, LPCITEMIDLIST a, LPCITEMIDLIST b) {
+    HRESULT hr = folder->CompareIDs(0, a, b);
+    return SUCCEEDED(hr) ? static_cast<int>(static_cast<short>(HRESULT_CODE(hr))) : 0;
 }
 
 std::string trimBlanks(const std::string& s) {
@@ -245,20 +252,31 @@ void TPTCustomShellTree::FillNode(IShellFolder* folder, TTreeNode* node) {
         node->SetHasChildren(true);  // so the user can try again, e.g. after inserting a medium
         throw EAbort();
     }
+    // Sorted before they are inserted, so the control never sorts them.
+    std::vector<UniqueIdList> read;
     for (;;) {
         LPITEMIDLIST raw = nullptr;
         hr = items->Next(1, &raw, nullptr);
         if (hr != S_OK) break;
-        UniqueIdList item(raw);
-        HRESULT added = AddItem(folder, parentAbs.get(), item.get(), node);
-        if (FAILED(added)) throw EOleSysError(added);
+        if (raw) read.emplace_back(raw);
+    }
+    auto before = [folder](const UniqueIdList& a, const UniqueIdList& b) {
+        return shellOrder(folder, a.get(), b.get()) < 0;
+    };
+    if (!std::is_sorted(read.begin(), read.end(), before)) std::stable_sort(read.begin(), read.end(), before);
+    {
+        readInOrder_ = true;
+        ui::ScopeExit inOrder([this]() noexcept { readInOrder_ = false; });
+        for (const UniqueIdList& item : read) {
+            HRESULT added = AddItem(folder, parentAbs.get(), item.get(), node);
+            if (FAILED(added)) throw EOleSysError(added);
+        }
     }
     if (!node->GetFirstChild()) node->SetHasChildren(false);
     if (hr != S_FALSE) {
         if (hr == E_FAIL) throw EAbort();
         throw EOleSysError(hr);
     }
-    SortChildren(node);
     if (rootMade) node->Expand(false);
 }
 
@@ -281,7 +299,7 @@ HRESULT TPTCustomShellTree::AddItem(IShellFolder* folder, LPCITEMIDLIST parentAb
         state |= INDEXTOOVERLAYMASK(2);
     if (attrs & SFGAO_HIDDEN) state |= TVIS_CUT;
     TTreeNode* node = AddChild(parent, DisplayNameOf(folder, item, DisplayNameKind::InFolder), button ? 1 : 0, state,
-                               TVIS_OVERLAYMASK | TVIS_CUT);
+                               TVIS_OVERLAYMASK | TVIS_CUT, readInOrder_ ? nullptr : childAfter(parent, folder, item));
     node->Data = new TPTShTreeData(this, DataOf(parent), item);
     DoInsertItem(node);
     return S_OK;
@@ -306,14 +324,25 @@ void TPTCustomShellTree::DoFillComplete() {
     if (OnFillComplete) OnFillComplete(this);
 }
 
+// Children are kept in the shell's order, so a new one goes before the first child that
+// comes after it; one read in order goes last after a single comparison.
+TTreeNode* TPTCustomShellTree::childAfter(TTreeNode* parent, IShellFolder* folder, LPCITEMIDLIST item) {
+    if (!parent) return nullptr;
+    auto after = [folder, item](TTreeNode* child) {
+        TPTShTreeData* d = DataOf(child);
+        return d && shellOrder(folder, item, d->RelIdList()) < 0;
+    };
+    const std::vector<TTreeNode*>& children = parent->Children();
+    if (children.empty() || !after(children.back())) return nullptr;
+    return *std::partition_point(children.begin(), children.end(), [&](TTreeNode* c) { return !after(c); });
+}
+
 void TPTCustomShellTree::SortChildren(TTreeNode* node) {
     auto byShellOrder = [](TTreeNode* a, TTreeNode* b) {
         TPTShTreeData *da = DataOf(a), *db = DataOf(b);
         if (!da || !db) return 0;
         IShellFolder* f = da->ParentFolder();
-        if (!f) return 0;
-        HRESULT hr = f->CompareIDs(0, da->RelIdList(), db->RelIdList());
-        return SUCCEEDED(hr) ? static_cast<int>(static_cast<short>(HRESULT_CODE(hr))) : 0;
+        return f ? shellOrder(f, da->RelIdList(), db->RelIdList()) : 0;
     };
     TCustomTreeView::SortChildren(node, byShellOrder, node == nullptr);
 }
@@ -516,7 +545,6 @@ void TPTCustomShellTree::resync(TTreeNode* node, TTreeNode*& reselect) {
         gone->Delete();
     }
     for (int i = 0; i < found.Count(); ++i) AddItem(folder, d->AbsIdList(), found.Pidl(i), node);
-    if (found.Count() > 0) SortChildren(node);
     node->SetHasChildren(node->GetFirstChild() != nullptr);
 
     for (TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) resync(c, reselect);

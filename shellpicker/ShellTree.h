@@ -199,6 +199,7 @@ protected:
         TPTCustomShellTree& t_;
     };
     int syncLock_ = 0;
+    bool readInOrder_ = false;  // FillNode adds a sorted read: each child goes last
 
 private:
     DWORD enumFlags() const;
@@ -206,6 +207,7 @@ private:
     void selectedFolderChanged();
     void syncSelectedFolder(TTreeNode* node);
     void resync(TTreeNode* node, TTreeNode*& reselect);
+    static TTreeNode* childAfter(TTreeNode* parent, IShellFolder* folder, LPCITEMIDLIST item);
     void invalidateSubtree(TTreeNode* node);
     void deleteAllNodes();
     void mouseWheel(ui::TMessage& m);

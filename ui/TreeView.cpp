@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace ui {
@@ -236,11 +235,14 @@ TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text)
 }
 
 TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text, int hasChildren, UINT state,
-                                     UINT stateMask) {
+                                     UINT stateMask, TTreeNode* before) {
+    auto& list = parent ? parent->children_ : topNodes_;
+    if (before && before->parent_ != parent) before = nullptr;
+    const size_t at = before ? static_cast<size_t>(before->index_) : list.size();
     auto* node = new TTreeNode(this);
     TVINSERTSTRUCTA ins{};
     ins.hParent = parent ? parent->ItemId : TVI_ROOT;
-    ins.hInsertAfter = TVI_LAST;
+    ins.hInsertAfter = at == list.size() ? TVI_LAST : at == 0 ? TVI_FIRST : list[at - 1]->ItemId;
     ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     ins.item.pszText = const_cast<char*>(text.c_str());
     ins.item.lParam = reinterpret_cast<LPARAM>(node);
@@ -262,9 +264,8 @@ TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text,
     }
     node->parent_ = parent;
     node->hasChildren_ = hasChildren > 0;
-    auto& list = parent ? parent->children_ : topNodes_;
-    node->index_ = static_cast<int>(list.size());
-    list.push_back(node);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), node);
+    reindex(list, at);
     return node;
 }
 
@@ -315,39 +316,31 @@ void TCustomTreeView::ClearNodes() {
 }
 
 namespace {
-int CALLBACK sortByRank(LPARAM a, LPARAM b, LPARAM ref) {
-    auto& rank = *reinterpret_cast<const std::unordered_map<TTreeNode*, int>*>(ref);
-    auto ra = rank.find(reinterpret_cast<TTreeNode*>(a)), rb = rank.find(reinterpret_cast<TTreeNode*>(b));
-    if (ra == rank.end() || rb == rank.end()) return 0;
-    return ra->second < rb->second ? -1 : (ra->second > rb->second ? 1 : 0);
+// Orders by the rank the caller has just written into each node's index.
+int CALLBACK sortByRank(LPARAM a, LPARAM b, LPARAM) {
+    const int ra = reinterpret_cast<TTreeNode*>(a)->Index(), rb = reinterpret_cast<TTreeNode*>(b)->Index();
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
 }
 }  // namespace
 
 void TCustomTreeView::SortChildren(TTreeNode* node, const std::function<int(TTreeNode*, TTreeNode*)>& compare,
                                    bool recurse) {
-    std::vector<TTreeNode*> kids = node ? node->children_ : topNodes_;
+    auto& list = node ? node->children_ : topNodes_;
     auto less = [&](TTreeNode* a, TTreeNode* b) { return compare(a, b) < 0; };
     // Children usually arrive in order, or in order with a few new ones at the
     // end: keep the ordered run, sort the rest and merge the two.
-    auto run = std::is_sorted_until(kids.begin(), kids.end(), less);
-    if (run != kids.end()) {
-        std::vector<TTreeNode*> order(kids);
-        auto mid = order.begin() + (run - kids.begin());
-        std::stable_sort(mid, order.end(), less);
-        std::inplace_merge(order.begin(), mid, order.end(), less);
-        std::unordered_map<TTreeNode*, int> rank;
-        for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = static_cast<int>(i);
+    auto run = std::is_sorted_until(list.begin(), list.end(), less);
+    if (run != list.end()) {
+        std::stable_sort(run, list.end(), less);
+        std::inplace_merge(list.begin(), run, list.end(), less);
+        reindex(list, 0);
         TVSORTCB sort{};
         sort.hParent = node ? node->ItemId : TVI_ROOT;
         sort.lpfnCompare = sortByRank;
-        sort.lParam = reinterpret_cast<LPARAM>(&rank);
         TreeView_SortChildrenCB(Handle(), &sort, FALSE);
-        auto& list = node ? node->children_ : topNodes_;
-        list = std::move(order);
-        reindex(list, 0);
     }
     if (!recurse) return;
-    for (TTreeNode* c : kids)
+    for (TTreeNode* c : list)
         if (c->GetFirstChild()) SortChildren(c, compare, true);
 }
 

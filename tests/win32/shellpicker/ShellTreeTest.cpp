@@ -49,9 +49,16 @@ protected:
         }
         return n;
     }
+    // The children in the tree's order, which must be the order the control shows.
     std::vector<std::string> childTexts(TTreeNode* n) {
         std::vector<std::string> out;
-        for (TTreeNode* c = n ? n->GetFirstChild() : nullptr; c; c = c->GetNextSibling()) out.push_back(c->Text());
+        HTREEITEM shown = n ? TreeView_GetChild(tree->Handle(), n->ItemId) : nullptr;
+        for (TTreeNode* c = n ? n->GetFirstChild() : nullptr; c; c = c->GetNextSibling()) {
+            EXPECT_EQ(shown, c->ItemId) << "the control shows " << c->Text() << " elsewhere";
+            shown = shown ? TreeView_GetNextSibling(tree->Handle(), shown) : nullptr;
+            out.push_back(c->Text());
+        }
+        EXPECT_EQ(shown, nullptr) << "the control shows more children";
         return out;
     }
     void click(TTreeNode* n) {
