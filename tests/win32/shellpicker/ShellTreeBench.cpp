@@ -7,6 +7,9 @@
 #include "tests/win32/support/Bench.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
+#include "ui/Guards.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +48,32 @@ size_t rawEnumeration(IShellFolder* folder) {
     return n;
 }
 
+// What the control alone costs: the same names inserted under a collapsed item of a
+// bare tree-view, and that item expanded (Wine lays out every child as it expands).
+double bareControlExpand(HWND parent, int folders) {
+    HWND tree = ::CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "",
+                                  WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0, 400,
+                                  600, parent, nullptr, nullptr, nullptr);
+    if (!tree) throw std::runtime_error("no tree-view");
+    ui::ScopeExit destroy([tree]() noexcept { ::DestroyWindow(tree); });
+    TVINSERTSTRUCTA ins{};
+    ins.hParent = TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+    ins.item.pszText = const_cast<char*>("Big");
+    ins.item.cChildren = 1;
+    auto big = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    ins.hParent = big;
+    ins.item.mask = TVIF_TEXT | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    ins.item.iImage = ins.item.iSelectedImage = I_IMAGECALLBACK;
+    for (int i = 0; i < folders; ++i) {
+        std::string name = "f" + std::to_string(100000 + i);
+        ins.item.pszText = name.data();
+        ::SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins));
+    }
+    return timeIt([&] { TreeView_Expand(tree, big, TVE_EXPAND); });
+}
+
 TTreeNode* childNamed(TTreeNode* n, const std::string& name) {
     for (TTreeNode* c = n->GetFirstChild(); c; c = c->GetNextSibling())
         if (c->Text() == name) return c;
@@ -78,7 +107,7 @@ int main(int argc, char** argv) {
         auto bigList = parse(big);
         OleCheck(BindToFolder(bigList.get(), bigFolder));
 
-        std::vector<double> raw, expand, refresh, rawAfter, select, fillPart;
+        std::vector<double> raw, expand, refresh, rawAfter, select, fillPart, bare;
         Clock::time_point fillStart;
         double lastFill = 0;
         tree.OnFillStart = [&](TPTCustomShellTree*) { fillStart = Clock::now(); };
@@ -91,6 +120,7 @@ int main(int argc, char** argv) {
             expand.push_back(timeIt([&] { node->Expand(false); }));
             fillPart.push_back(lastFill);
             if (node->Count() != folders) throw std::runtime_error("expansion lost folders");
+            bare.push_back(bareControlExpand(form.Handle(), folders));
 
             std::string added = big + "\\added";
             ::CreateDirectoryA(added.c_str(), nullptr);
@@ -111,6 +141,8 @@ int main(int argc, char** argv) {
         std::printf("expand   %8.1f ms  raw IEnumIDList+GetAttributesOf %8.1f ms  ratio %.2fx\n", expandMs, rawMs,
                     expandMs / rawMs);
         std::printf("  of which reading the folder into nodes %8.1f ms\n", median(fillPart));
+        std::printf("  a bare tree-view expanding as many children %8.1f ms (%.2fx raw)\n", median(bare),
+                    median(bare) / rawMs);
         std::printf("refresh  %8.1f ms  raw IEnumIDList+GetAttributesOf %8.1f ms  ratio %.2fx\n", refreshMs, rawAfterMs,
                     refreshMs / rawAfterMs);
         std::printf("select 30 levels deep: %.1f ms\n", selectMs);
