@@ -129,7 +129,11 @@ bool Form::DialogKey(const MSG& msg) {
     if (auto* focused = dynamic_cast<Button*>(FromHandle(msg.hwnd));
         focused && msg.wParam == VK_RETURN && ::IsWindowVisible(msg.hwnd))
         button = focused;
-    if (button->Enabled()) button->Click();
+    // As the dialog manager presses a button: its command, and the focus stays where it is.
+    if (button->Enabled())
+        ::SendMessageA(::GetParent(button->Handle()), WM_COMMAND,
+                       MAKEWPARAM(::GetDlgCtrlID(button->Handle()), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button->Handle()));
     return true;
 }
 

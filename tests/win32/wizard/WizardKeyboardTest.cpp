@@ -32,6 +32,13 @@ void EscAsksAndNoStays(Wizard& w, ui::Window& focus, int page) {
     ASSERT_TRUE(AnswerMessageBox(box, IDNO));
     EXPECT_EQ(w.Page(), page);
     EXPECT_FALSE(w.Ended());
+    // Pressed as the dialog manager presses it: the focus did not go to Cancel.
+    EXPECT_TRUE(WaitFor([&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(w.Handle(), nullptr), &info) &&
+               info.hwndFocus == focus.Handle();
+    }));
 }
 
 TEST_F(WizardKeyboard, EnterGoesForwardAndEscAsksOnEveryPageBeforeTheInstall) {
