@@ -3,8 +3,10 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <windows.h>
 
@@ -20,11 +22,30 @@ public:
 
 class TApplication {
 public:
+    TApplication();
+    ~TApplication();
+
     // Common controls; call once before the first window.
     void Initialize();
 
+    // Also the caption of the application window, and so of the taskbar entry.
     const std::string& Title() const noexcept { return title_; }
-    void SetTitle(std::string_view t) { title_ = t; }
+    void SetTitle(std::string_view t);
+
+    // The application window: captioned with the title, it carries the program's
+    // one taskbar and Alt+Tab entry, since the forms made while it exists are owned
+    // by it (a form's own caption may differ). It shows while one of those forms
+    // shows, without a size of its own. Null until CreateHandle.
+    HWND Handle() const noexcept;
+    // On the thread that runs the forms, before the first of them is made.
+    void CreateHandle();
+    void DestroyHandle() noexcept;
+    // The taskbar entry is minimised and the forms go with it; restoring brings
+    // them back and activates the main form (or the box it is waiting for).
+    void Minimize();
+    void Restore();
+    // Called by a form owned by the application window as it is shown or hidden.
+    void FormShowing(HWND form, bool showing);
 
     // Closing the main form ends the application.
     Form* MainForm() const noexcept { return mainForm_; }
@@ -50,14 +71,28 @@ public:
     int MessageBox(std::string_view text, std::string_view caption, UINT flags);
 
 private:
+    class HandleWindow;
     bool DispatchOne(MSG& msg);
+    // Activates the main form, or the box or modal form it waits for.
+    void ActivateForms();
 
     std::string title_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
+    std::unique_ptr<HandleWindow> handle_;
+    std::vector<HWND> minimizedForms_;  // hidden by Minimize, shown again by Restore
 };
 
 // The one application object of the program.
 TApplication& Application();
+
+// The application window for the lifetime of this object.
+class ApplicationWindow {
+public:
+    ApplicationWindow() { Application().CreateHandle(); }
+    ~ApplicationWindow() { Application().DestroyHandle(); }
+    ApplicationWindow(const ApplicationWindow&) = delete;
+    ApplicationWindow& operator=(const ApplicationWindow&) = delete;
+};
 
 }  // namespace ui

@@ -101,7 +101,7 @@ void Form::Create(const Params& p) {
                   ex,
                   {at(p.Left), at(p.Top), r.right - r.left, r.bottom - r.top},
                   nullptr,
-                  p.Owner});
+                  p.Owner ? p.Owner : Application().Handle()});
     // Where each monitor has its own scale, the form may have landed on one
     // with another DPI than the system's.
     if (int dpi = WindowDpi(Handle()); dpi != Dpi()) {
@@ -229,7 +229,17 @@ void Form::Close() {
 void Form::WndProc(TMessage& m) {
     switch (m.Msg) {
     case WM_CLOSE: Close(); return;
+    case WM_SYSCOMMAND:
+        // The main form minimises the whole program: its taskbar entry is the application's.
+        if ((m.WParam & 0xFFF0) == SC_MINIMIZE && Application().MainForm() == this && Application().Handle() &&
+            ::GetWindow(Handle(), GW_OWNER) == Application().Handle()) {
+            Application().Minimize();
+            m.Result = 0;
+            return;
+        }
+        break;
     case WM_SHOWWINDOW:
+        if (!m.LParam) Application().FormShowing(Handle(), m.WParam != 0);
         if (m.WParam) showNotified_ = true;
         if (m.WParam && OnShow) OnShow();
         break;

@@ -33,6 +33,7 @@ void writeLog(const setup::SetupOptions& options, setup::SetupPlatform& platform
 
 int runWizard(ui::TApplication& app) {
     setup::Win32SetupPlatform platform(app.Title());
+    ui::ApplicationWindow taskbarEntry;  // "Setup" on the taskbar, owner of the wizard
     setup::TForm1 form(platform);
     platform.setOwnerWindow(form.Handle());
     app.SetMainForm(&form);

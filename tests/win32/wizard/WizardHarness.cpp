@@ -61,6 +61,7 @@ Wizard::Wizard(TestPlatform& platform, setup::Win32SetupPlatform& real) {
         app.Initialize();
         app.SetTitle("Setup");
         app.Reset();
+        ui::ApplicationWindow taskbarEntry;  // as Setup.exe has it
         setup::TForm1 form(platform);
         real.setOwnerWindow(form.Handle());
         app.SetMainForm(&form);
