@@ -115,6 +115,7 @@ class TPTCustomFolderBrowseDlg : public TPTDialog {
 public:
     TPTCustomFolderBrowseDlg();
     ~TPTCustomFolderBrowseDlg() override;
+    const char* ClassName() const override { return "TPTCustomFolderBrowseDlg"; }
 
     // The window of the run under way, or none.
     TPTFrmFolderBrowseDlg* Form() const noexcept { return form_.get(); }
@@ -147,6 +148,9 @@ private:
 };
 
 // Publishes the properties; adds nothing.
-class TPTFolderBrowseDlg : public TPTCustomFolderBrowseDlg {};
+class TPTFolderBrowseDlg : public TPTCustomFolderBrowseDlg {
+public:
+    const char* ClassName() const override { return "TPTFolderBrowseDlg"; }
+};
 
 }  // namespace shellpicker

@@ -6,16 +6,13 @@
 #include "ui/Guards.h"
 #include "common/error.h"
 
-#include <cctype>
-#include <typeinfo>
-
 namespace shellpicker {
 
 TPTDialog::TPTDialog() = default;
 TPTDialog::~TPTDialog() = default;
 
 bool TPTDialog::Execute() {
-    if (executing_) throw karvelo::Error(ClassName() + LoadStr(PTS_ALREADY_EXECUTING));
+    if (executing_) throw karvelo::Error(std::string(ClassName()) + LoadStr(PTS_ALREADY_EXECUTING));
     executing_ = true;
     ui::ScopeExit clear([this]() noexcept { executing_ = false; });
     return DoExecute();
@@ -23,23 +20,6 @@ bool TPTDialog::Execute() {
 
 void TPTDialog::DoInitialized() {
     if (OnInitialized) OnInitialized(this);
-}
-
-std::string TPTDialog::ClassName() const {
-    // The last component of the Itanium-mangled type name ("N11shellpicker18TPTFolderBrowseDlgE"
-    // or "18TPTFolderBrowseDlg"); the runtime's demangler would cost more than the whole dialog.
-    const char* p = typeid(*this).name();
-    if (*p == 'N') ++p;
-    std::string last;
-    while (std::isdigit(static_cast<unsigned char>(*p))) {
-        std::size_t n = 0;
-        while (std::isdigit(static_cast<unsigned char>(*p))) n = n * 10 + static_cast<std::size_t>(*p++ - '0');
-        std::size_t avail = 0;
-        while (avail < n && p[avail]) ++avail;
-        last.assign(p, avail);
-        p += avail;
-    }
-    return last.empty() ? typeid(*this).name() : last;
 }
 
 void TPTDialog::ReadFormState(std::span<const std::uint8_t> rec) {

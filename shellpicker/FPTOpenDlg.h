@@ -41,8 +41,9 @@ public:
     void ReadFormState(std::span<const std::uint8_t> rec);
     std::array<std::uint8_t, FormStateSize> WriteFormState() const;
 
-    // Name of the object's actual class, without namespace.
-    std::string ClassName() const;
+    // Name of the object's actual class, without namespace: each dialog class
+    // names itself (the shipped programs are built without RTTI).
+    virtual const char* ClassName() const = 0;
 
     std::int32_t FormWidth = -1;
     std::int32_t FormHeight = -1;

@@ -159,7 +159,7 @@ std::string TPTCustomShellTree::SelectedPath() {
 HWND TPTCustomShellTree::OwnerWindow() const {
     if (DragHoverCount > 0 || !Handle()) return nullptr;
     HWND top = ::GetAncestor(Handle(), GA_ROOT);
-    return dynamic_cast<ui::Form*>(ui::Window::FromHandle(top)) ? top : nullptr;
+    return ui::Window::FromHandleAs<ui::Form>(top) ? top : nullptr;
 }
 
 void TPTCustomShellTree::RestartDelayTimer(int tag, UINT ms) {
@@ -770,7 +770,7 @@ bool TPTCustomShellTree::CNNotify(NMHDR& n, LRESULT& result) {
 void TPTCustomShellTree::mouseWheel(ui::TMessage& m) {
     POINT pt{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
     HWND under = ::WindowFromPoint(pt);
-    auto* other = dynamic_cast<TPTCustomShellTree*>(ui::Window::FromHandle(under));
+    auto* other = FromHandleAs<TPTCustomShellTree>(under);
     m.Result = 0;
     if (other && other != this) {
         ::SendMessageA(under, WM_MOUSEWHEEL, m.WParam, m.LParam);

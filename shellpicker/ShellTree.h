@@ -130,7 +130,10 @@ public:
     // The active context menu while one is tracked.
     IContextMenu* ActiveContextMenu() const noexcept { return activeMenu_.Get(); }
 
+    static constexpr char Kind = 0;
+
 protected:
+    bool IsKind(const void* kind) const noexcept override { return kind == &Kind || TPTCustomTreeView::IsKind(kind); }
     // ---- live refresh (UPTShellControls_Change.cpp) ----
     // (Re)builds the set of watched drives.
     void StartWatching();

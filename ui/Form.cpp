@@ -59,7 +59,7 @@ struct ButtonSearch {
 
 BOOL CALLBACK FindShowingButton(HWND h, LPARAM l) {
     auto* s = reinterpret_cast<ButtonSearch*>(l);
-    auto* b = dynamic_cast<Button*>(Window::FromHandle(h));
+    auto* b = Window::FromHandleAs<Button>(h);
     if (b && (s->defaultButton ? b->Default() : b->Cancel) && ::IsWindowVisible(h)) {
         s->found = b;
         return FALSE;
@@ -84,7 +84,7 @@ BOOL CALLBACK CollectControls(HWND h, LPARAM l) {
 
 Form* ParentForm(const Window& w) noexcept {
     HWND h = w.Handle() ? ::GetAncestor(w.Handle(), GA_ROOT) : nullptr;
-    return dynamic_cast<Form*>(Window::FromHandle(h));
+    return Window::FromHandleAs<Form>(h);
 }
 
 void Form::Create(const Params& p) {
@@ -122,11 +122,11 @@ void Form::Create(const Params& p) {
 bool Form::DialogKey(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE) || !msg.hwnd) return false;
     if (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
-    const auto* form = dynamic_cast<Form*>(FromHandle(::GetAncestor(msg.hwnd, GA_ROOT)));
+    const auto* form = FromHandleAs<Form>(::GetAncestor(msg.hwnd, GA_ROOT));
     if (!form || ControlKeepsKey(msg)) return false;
     Button* button = form->ShowingButton(msg.wParam == VK_RETURN);
     if (!button) return false;
-    if (auto* focused = dynamic_cast<Button*>(FromHandle(msg.hwnd));
+    if (auto* focused = FromHandleAs<Button>(msg.hwnd);
         focused && msg.wParam == VK_RETURN && ::IsWindowVisible(msg.hwnd))
         button = focused;
     // As the dialog manager presses a button: its command, and the focus stays where it is.

@@ -96,7 +96,10 @@ public:
     // The default (or else the cancel) button that shows on the form, or null.
     Button* ShowingButton(bool defaultButton) const;
 
+    static constexpr char Kind = 0;
+
 protected:
+    bool IsKind(const void* kind) const noexcept override { return kind == &Kind || Window::IsKind(kind); }
     void WndProc(TMessage& m) override;
 
 private:

@@ -49,7 +49,7 @@ struct BorderPass {
 
 BOOL CALLBACK Button::DrawDefaultBorder(HWND h, LPARAM l) {
     auto* pass = reinterpret_cast<BorderPass*>(l);
-    if (auto* b = dynamic_cast<Button*>(FromHandle(h))) {
+    if (auto* b = FromHandleAs<Button>(h)) {
         if (!pass->draw)
             pass->anyDefault |= b->Default();
         else
@@ -66,7 +66,7 @@ void Button::WndProc(TMessage& m) {
     const Button* focused = this;
     if (m.Msg == WM_KILLFOCUS) {
         // Focus going to another push button of the form takes the border along itself.
-        auto* next = dynamic_cast<Button*>(FromHandle(reinterpret_cast<HWND>(m.WParam)));
+        auto* next = FromHandleAs<Button>(reinterpret_cast<HWND>(m.WParam));
         if (next && ParentForm(*next) == form) return;
         focused = nullptr;
     }
@@ -185,8 +185,7 @@ void RadioButton::SetChecked(bool on) {
     CheckBox::SetChecked(on);
     if (!on || was) return;
     for (HWND h = ::GetWindow(::GetParent(Handle()), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        if (auto* other = dynamic_cast<RadioButton*>(FromHandle(h)); other && other != this)
-            other->CheckBox::SetChecked(false);
+        if (auto* other = FromHandleAs<RadioButton>(h); other && other != this) other->CheckBox::SetChecked(false);
     }
     if (OnClick) OnClick();
 }

@@ -23,7 +23,10 @@ public:
     TNotifyEvent OnClick;
     void Click() { Perform(BM_CLICK); }
 
+    static constexpr char Kind = 0;
+
 protected:
+    bool IsKind(const void* kind) const noexcept override { return kind == &Kind || Window::IsKind(kind); }
     bool CNCommand(WORD code) override;
     void WndProc(TMessage& m) override;
 
@@ -93,7 +96,10 @@ public:
     void Create(Window& parent, int left, int top, std::string_view caption);
     void SetChecked(bool on);
 
+    static constexpr char Kind = 0;
+
 protected:
+    bool IsKind(const void* kind) const noexcept override { return kind == &Kind || CheckBox::IsKind(kind); }
     bool CNCommand(WORD code) override;
 };
 

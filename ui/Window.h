@@ -59,6 +59,14 @@ public:
     HWND Handle() const noexcept { return hwnd_; }
     // The object behind one of our windows, or null for any other window.
     static Window* FromHandle(HWND h) noexcept;
+    // The same when that object is a T (or derives from one), else null. The shipped
+    // programs are built without RTTI: a class looked up this way declares a static
+    // Kind and answers IsKind for it.
+    template <class T>
+    static T* FromHandleAs(HWND h) noexcept {
+        Window* w = FromHandle(h);
+        return w && w->IsKind(&T::Kind) ? static_cast<T*>(w) : nullptr;
+    }
     Window* Parent() const noexcept;
 
     // Bounds are pixels. Create functions take the 96-DPI design figures and
@@ -115,6 +123,7 @@ protected:
     // Registers a window class whose procedure is ours; safe to call again.
     static void RegisterWindowClass(const char* name, UINT classStyle = CS_DBLCLKS, HICON icon = nullptr);
 
+    virtual bool IsKind(const void* kind) const noexcept { return false; }
     virtual void WndProc(TMessage& m);
     void DefaultHandler(TMessage& m);
     // Notifications reflected from the parent. Return true when handled.

@@ -15,6 +15,7 @@ class ProbeDialog : public TPTDialog {
 public:
     std::function<bool()> run;
     int runs = 0;
+    const char* ClassName() const override { return "ProbeDialog"; }
 
 protected:
     bool DoExecute() override {
