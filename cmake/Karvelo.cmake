@@ -1,9 +1,10 @@
 # Build helpers shared by every area of the tree.
 set(KARVELO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Warnings for our own code.
+# Warnings for our own code (cmake/Warnings.cmake).
+include(${KARVELO_CMAKE_DIR}/Warnings.cmake)
 function(karvelo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE ${KARVELO_WARNING_FLAGS})
 endfunction()
 
 # Files the build generates carry this time instead of the time they were made:

@@ -104,7 +104,7 @@ RegistryValue RegistryValue::text(std::string_view s) {
 
 RegistryValue RegistryValue::dword(std::uint32_t n) {
     RegistryValue v{kRegDword, std::string(4, '\0')};
-    for (int i = 0; i < 4; ++i) v.bytes[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    for (std::size_t i = 0; i < 4; ++i) v.bytes[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
     return v;
 }
 
@@ -119,7 +119,7 @@ std::optional<std::string> RegistryValue::asText() const {
 std::optional<std::uint32_t> RegistryValue::asDword() const {
     if (type != kRegDword || bytes.size() != 4) return std::nullopt;
     std::uint32_t n = 0;
-    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(bytes[i]);
+    for (std::size_t i = 4; i-- > 0;) n = (n << 8) | static_cast<unsigned char>(bytes[i]);
     return n;
 }
 

@@ -21,7 +21,7 @@ public:
     }
     std::uint32_t u16(std::uint64_t at) const {
         need(at, 2);
-        return b_[at] | b_[at + 1] << 8;
+        return static_cast<std::uint32_t>(b_[at]) | static_cast<std::uint32_t>(b_[at + 1]) << 8;
     }
     std::uint32_t u32(std::uint64_t at) const {
         need(at, 4);
@@ -113,7 +113,7 @@ void setBuildTime(std::vector<std::uint8_t>& chm, std::uint32_t msOfDay) {
     }
     if (!timeAt) throw ChmError("help file's #SYSTEM has no time");
 
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         chm[kTimestampOffset + i] = static_cast<std::uint8_t>(msOfDay >> (24 - 8 * i));
         chm[timeAt + i] = static_cast<std::uint8_t>(msOfDay >> (8 * i));
     }

@@ -17,7 +17,7 @@ public:
 
 protected:
     void CreateCustom(const char* className, Window& parent, Bounds b, DWORD style = 0, DWORD exStyle = 0);
-    virtual void Paint(HDC dc, const RECT& client) {}
+    virtual void Paint(HDC /*dc*/, const RECT& /*client*/) {}
     void WndProc(TMessage& m) override;
 };
 

@@ -127,8 +127,8 @@ protected:
     virtual void WndProc(TMessage& m);
     void DefaultHandler(TMessage& m);
     // Notifications reflected from the parent. Return true when handled.
-    virtual bool CNCommand(WORD code) { return false; }
-    virtual bool CNNotify(NMHDR& n, LRESULT& result) { return false; }
+    virtual bool CNCommand(WORD /*code*/) { return false; }
+    virtual bool CNNotify(NMHDR& /*n*/, LRESULT& /*result*/) { return false; }
     // Brush for WM_CTLCOLOR*: the default paints with Color().
     virtual HBRUSH CNCtlColor(HDC dc);
     // Called once the HWND is gone (after WM_NCDESTROY).

@@ -45,7 +45,7 @@ void undo(SetupPlatform& platform, const InstallJournal::Entry& e) {
         if (!e.existed) platform.deleteFile(e.path);
         break;
     case InstallJournal::Kind::Folder: platform.removeDirectory(e.path); break;
-    case InstallJournal::Kind::RegistryValue: karvelo::giveBack(platform, e.value); break;
+    case InstallJournal::Kind::Registry: karvelo::giveBack(platform, e.value); break;
     }
 }
 
@@ -118,7 +118,7 @@ void JournalingPlatform::saveShellLink(const ShellLinkRequest& link) {
 void JournalingPlatform::recordValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
                                      const RegistryValue& value) {
     InstallJournal::Entry e;
-    e.kind = InstallJournal::Kind::RegistryValue;
+    e.kind = InstallJournal::Kind::Registry;
     e.value = karvelo::recordBeforeWrite(inner_, root, keyPath, name, value);
     journal_.add(std::move(e));
 }

@@ -15,7 +15,7 @@ namespace setup {
 
 class InstallJournal {
 public:
-    enum class Kind { Folder, File, RegistryValue };
+    enum class Kind { Folder, File, Registry };
 
     struct Entry {
         Kind kind = Kind::File;

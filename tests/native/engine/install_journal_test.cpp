@@ -64,12 +64,12 @@ TEST_F(Journal, ReplacedLinkKeepsItsPlaceAndTheRenamedOneGoesWhenNew) {
         SCOPED_TRACE(existed ? "link was there" : "new link");
         p.files.clear();
         if (existed) p.files["D:\\Apps\\K.lnk"] = "old link";
-        InstallJournal journal;  // one attempt
-        JournalingPlatform j(p, journal);
-        j.saveShellLink({"D:\\Apps\\K", "t", {}, {}, {}, false, true});
-        j.deleteFile("D:\\Apps\\K.lnk");
-        j.renameFile("D:\\Apps\\K", "D:\\Apps\\K.lnk");
-        journal.rollback(p);
+        InstallJournal attempt;  // one attempt
+        JournalingPlatform recorded(p, attempt);
+        recorded.saveShellLink({"D:\\Apps\\K", "t", {}, {}, {}, false, true});
+        recorded.deleteFile("D:\\Apps\\K.lnk");
+        recorded.renameFile("D:\\Apps\\K", "D:\\Apps\\K.lnk");
+        attempt.rollback(p);
         EXPECT_EQ(p.files.count("D:\\Apps\\K.lnk"), existed ? 1u : 0u);
         EXPECT_EQ(p.files.count("D:\\Apps\\K"), 0u);
     }

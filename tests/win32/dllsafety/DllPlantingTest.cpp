@@ -174,9 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProbeTest,
                              // The theme library imports version.dll: a plain load by full path would
                              // still take that one from beside the program.
                              ProbeCase{"bypath", "uxtheme.dll", {}}, ProbeCase{"bypath", "netapi32.dll", {}}),
-                         [](const auto& info) {
-                             return std::string(info.param.how) + "_" + std::to_string(info.index);
-                         });
+                         [](const auto& c) { return std::string(c.param.how) + "_" + std::to_string(c.index); });
 
 // --- the shipped programs, walked -------------------------------------------------------
 

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Karvelo, KarveloStart,
                                                    "C:\\Bel\xC3\xA9ge\\\xC3\x9C"
                                                    "bersicht.pdfl"},
                                          StartCase{"NoDocument", "", ""}),
-                         [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StartCase>& c) { return std::string(c.param.name); });
 
 TEST(Karvelo, TwoRunningCopiesShareTheMutexUntilBothEnd) {
     ASSERT_FALSE(guitest::ProductRunning());

@@ -134,7 +134,7 @@ const StyleCase kStyles[] = {
          return Lines{{H, {{L, B - 1}, {L, T}, {R, T}}}, {S, {{L, B}, {R, B}, {R, T - 1}}}};
      }},
     {ptfsHorzLine, "HorzLine",
-     [](int L, int T, int R, int B) {
+     [](int L, int T, int R, int /*B*/) {
          return Lines{{S, {{L, T}, {R + 1, T}}}, {H, {{L, T + 1}, {R + 1, T + 1}}}};
      }},
     {ptfsHorzEdge, "HorzEdge",
@@ -145,7 +145,7 @@ const StyleCase kStyles[] = {
                       {H, {{L, B}, {R + 1, B}}}};
      }},
     {ptfsVertLine, "VertLine",
-     [](int L, int T, int R, int B) {
+     [](int L, int T, int /*R*/, int B) {
          return Lines{{S, {{L, T}, {L, B + 1}}}, {H, {{L + 1, T}, {L + 1, B + 1}}}};
      }},
     {ptfsVertEdge, "VertEdge",

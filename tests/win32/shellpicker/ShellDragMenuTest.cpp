@@ -68,7 +68,7 @@ struct RecordingTarget : TPTComObject<RecordingTarget, IDropTarget> {
 // command at its offset and an unfilled Send To submenu (one grayed item), so
 // the tree's own Send To path and its rename path can run.
 struct MenuWithoutMenu2 : TPTComObject<MenuWithoutMenu2, IContextMenu> {
-    explicit MenuWithoutMenu2(ComPtr<IContextMenu> real) : real(std::move(real)) {}
+    explicit MenuWithoutMenu2(ComPtr<IContextMenu> wrapped) : real(std::move(wrapped)) {}
     ComPtr<IContextMenu> real;
     UINT flags = 0, first = 0;
     std::vector<UINT> invoked;
@@ -102,7 +102,7 @@ struct MenuWithoutMenu2 : TPTComObject<MenuWithoutMenu2, IContextMenu> {
 // what the Windows shell's folder target does with a file list: it moves the
 // dropped files into its folder, or copies them when moving is not allowed.
 struct FolderTarget : TPTComObject<FolderTarget, IDropTarget> {
-    explicit FolderTarget(std::string folder) : folder(std::move(folder)) {}
+    explicit FolderTarget(std::string path) : folder(std::move(path)) {}
     std::string folder;
     int drops = 0;
     static DWORD choose(DWORD allowed) {
@@ -146,7 +146,7 @@ struct FolderTarget : TPTComObject<FolderTarget, IDropTarget> {
 // the menu messages the tree forwards to it. It adds an unfilled submenu so
 // that opening it sends WM_INITMENUPOPUP.
 struct MenuWithMenu2 : TPTComObject<MenuWithMenu2, IContextMenu2> {
-    explicit MenuWithMenu2(ComPtr<IContextMenu> real) : real(std::move(real)) {}
+    explicit MenuWithMenu2(ComPtr<IContextMenu> wrapped) : real(std::move(wrapped)) {}
     ComPtr<IContextMenu> real;
     std::vector<UINT> forwarded;
     HMENU submenu = nullptr;
@@ -568,7 +568,7 @@ TEST_F(DragMenuTest, MoveNeverReachesTheTargetForItemsThatCannotMove) {
 
 // A data object of another program: offers one block under one format.
 struct ForeignData : TPTComObject<ForeignData, IDataObject> {
-    ForeignData(CLIPFORMAT cf, std::vector<BYTE> block) : cf(cf), block(std::move(block)) {}
+    ForeignData(CLIPFORMAT format, std::vector<BYTE> bytes) : cf(format), block(std::move(bytes)) {}
     CLIPFORMAT cf;
     std::vector<BYTE> block;
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
@@ -943,7 +943,7 @@ TEST_F(SendToTest, OwnSendToSubmenuWhereTheMenuHasNoMenu2) {
 
 // Forwards to the real data object and counts how often a target asked it.
 struct CountingData : TPTComObject<CountingData, IDataObject> {
-    explicit CountingData(ComPtr<IDataObject> real) : real(std::move(real)) {}
+    explicit CountingData(ComPtr<IDataObject> wrapped) : real(std::move(wrapped)) {}
     ComPtr<IDataObject> real;
     int asked = 0;
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
