@@ -123,7 +123,7 @@ protected:
     // Registers a window class whose procedure is ours; safe to call again.
     static void RegisterWindowClass(const char* name, UINT classStyle = CS_DBLCLKS, HICON icon = nullptr);
 
-    virtual bool IsKind(const void* kind) const noexcept { return false; }
+    virtual bool IsKind(const void* /*kind*/) const noexcept { return false; }
     virtual void WndProc(TMessage& m);
     void DefaultHandler(TMessage& m);
     // Notifications reflected from the parent. Return true when handled.
