@@ -22,14 +22,6 @@ struct Found {
     HWND window;
 };
 
-BOOL CALLBACK FindVisible(HWND h, LPARAM l) {
-    auto* f = reinterpret_cast<Found*>(l);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
-    if (pid == f->pid && ::IsWindowVisible(h)) f->window = h;
-    return f->window == nullptr;
-}
-
 BOOL CALLBACK FindNext(HWND h, LPARAM l) {
     char text[16] = "";
     ::GetWindowTextA(h, text, sizeof text);
@@ -39,9 +31,24 @@ BOOL CALLBACK FindNext(HWND h, LPARAM l) {
     return *reinterpret_cast<HWND*>(l) == nullptr;
 }
 
-bool Painted(HWND window) {
+HWND NextButton(HWND window) {
     HWND next = nullptr;
     ::EnumChildWindows(window, FindNext, reinterpret_cast<LPARAM>(&next));
+    return next;
+}
+
+// The process's visible window with a "Next >" button: Setup also shows an empty application window,
+// which owns the wizard and carries its taskbar entry.
+BOOL CALLBACK FindVisible(HWND h, LPARAM l) {
+    auto* f = reinterpret_cast<Found*>(l);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid == f->pid && ::IsWindowVisible(h) && NextButton(h)) f->window = h;
+    return f->window == nullptr;
+}
+
+bool Painted(HWND window) {
+    HWND next = NextButton(window);
     return next && !::GetUpdateRect(window, nullptr, FALSE) && !::GetUpdateRect(next, nullptr, FALSE);
 }
 
