@@ -3,6 +3,7 @@
 #include "ui/Application.h"
 #include "ui/RetryWhileInUse.h"
 #include "ui/SystemLibrary.h"
+#include "ui/Thread.h"
 #include "ui/UniqueHandle.h"
 #include "ui/Win32.h"
 
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <memory>
 
 using Microsoft::WRL::ComPtr;
 
@@ -82,10 +85,35 @@ void writeWhole(const std::string& path, const void* data, size_t size) {
 
 }  // namespace
 
+// Reads one byte of every page of a payload on another core, ahead of the thread that hashes
+// or writes it: the page faults and page-table walks of the mapped program come off that
+// thread. Under Wine the check of a gigabyte took a quarter less time with it.
+class PageWalker : public ui::TThread {
+public:
+    explicit PageWalker(std::span<const std::byte> bytes) : bytes_(bytes) {}
+    ~PageWalker() override {
+        Terminate();
+        WaitFor();
+    }
+
+    // Worth a thread only for large payloads: with 25 MB ones, starting and stopping it
+    // cost more than it saved.
+    static constexpr size_t MinimumBytes = 64u << 20;
+
+private:
+    void Execute() override {
+        auto page = reinterpret_cast<const volatile unsigned char*>(bytes_.data());
+        for (size_t offset = 0; offset < bytes_.size() && !Terminated(); offset += 4096) page[offset];
+    }
+    std::span<const std::byte> bytes_;
+};
+
 std::string systemErrorMessage(DWORD code) { return ui::SysErrorMessage(code, ui::FinalPeriod::Keep); }
 
 Win32SetupPlatform::Win32SetupPlatform(std::string applicationTitle, HMODULE payloadModule)
     : title_(std::move(applicationTitle)), module_(payloadModule ? payloadModule : ::GetModuleHandleA(nullptr)) {}
+
+Win32SetupPlatform::~Win32SetupPlatform() = default;
 
 bool Win32SetupPlatform::isUserAdmin() {
     // Looked up by name: the entry is missing from some shell32 versions.
@@ -222,7 +250,17 @@ std::span<const std::byte> Win32SetupPlatform::readPayload(const std::string& na
     const DWORD size = ::SizeofResource(module_, info);
     if (!data && size != 0) throw SetupError("Resource " + name + " not found", FailureCause::DamagedSetup);
     // Resources of a loaded module stay mapped as long as the module: nothing to free.
-    return {static_cast<const std::byte*>(data), size};
+    const std::span<const std::byte> bytes{static_cast<const std::byte*>(data), size};
+    walker_.reset();
+    if (bytes.size() >= PageWalker::MinimumBytes) {
+        try {
+            walker_ = std::make_unique<PageWalker>(bytes);
+            walker_->Start();
+        } catch (const std::exception&) {
+            walker_.reset();  // only a speed-up: the caller reads the pages itself
+        }
+    }
+    return bytes;
 }
 
 void Win32SetupPlatform::writeFile(const std::string& path, std::span<const std::byte> bytes) {

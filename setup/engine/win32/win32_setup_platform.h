@@ -13,11 +13,14 @@
 
 namespace setup {
 
+class PageWalker;
+
 class Win32SetupPlatform : public SetupPlatform {
 public:
     // applicationTitle is the caption of inform(); payloads are read from payloadModule
-    // (null: the running executable).
+    // (null: the running executable), which stays loaded while the platform lives.
     explicit Win32SetupPlatform(std::string applicationTitle = "Setup", HMODULE payloadModule = nullptr);
+    ~Win32SetupPlatform() override;
 
     // Owner of message boxes, ShellExecute and special-folder lookups (the wizard window).
     void setOwnerWindow(HWND owner) { owner_ = owner; }
@@ -74,6 +77,7 @@ private:
     HWND owner_ = nullptr;
     std::vector<std::unique_ptr<ui::ComInit>> oleScopes_;  // one per open oleInitialize
     karvelo::Win32RegistryAccess registry_;
+    std::unique_ptr<PageWalker> walker_;  // ahead of whoever reads the last large payload
 };
 
 // The system's text for an error code, without the trailing line break.

@@ -1,4 +1,6 @@
 #include "setup/engine/forwarding_setup_platform.h"
+#include "setup/engine/payload.h"
+#include "setup/engine/payload_checksum.h"
 #include "setup/engine/win32/win32_setup_platform.h"
 #include "ui/UniqueHandle.h"
 #include "win32_test_support.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -288,6 +291,35 @@ TEST(Win32SetupPlatform, PayloadResourcesOfTheRunningProgram) {
         } catch (const SetupError& e) {
             EXPECT_EQ(e.what(), std::string("Resource ") + name + " not found");
         }
+    }
+}
+
+// A payload of 64 MB or more is read by the caller while another thread walks its pages; the
+// platform stops that thread when it goes, before its program is let go.
+TEST(Win32SetupPlatform, LargePayloadOfAnotherProgramIsCheckedAndReadWhole) {
+    TempFolder temp;
+    char self[MAX_PATH];
+    ASSERT_NE(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    const std::string program = temp.path() + "\\Large.exe";
+    ASSERT_TRUE(::CopyFileA(self, program.c_str(), FALSE));
+    std::vector<std::byte> payload((64u << 20) + 123);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::byte>((i * 2654435761u) >> 24);
+    std::vector<std::byte> sums = payloadChecksumTable({payload});
+    HANDLE update = ::BeginUpdateResourceA(program.c_str(), TRUE);
+    ASSERT_NE(update, nullptr);
+    ASSERT_TRUE(::UpdateResourceA(update, "1A", "A1", 0, payload.data(), static_cast<DWORD>(payload.size())));
+    ASSERT_TRUE(::UpdateResourceA(update, PayloadChecksumsType, PayloadChecksumsName, 0, sums.data(),
+                                  static_cast<DWORD>(sums.size())));
+    ASSERT_TRUE(::EndUpdateResourceA(update, FALSE));
+
+    ui::UniqueLibrary module(::LoadLibraryExA(program.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+    ASSERT_TRUE(module);
+    for (int round = 0; round < 3; ++round) {
+        Win32SetupPlatform p("Setup", module.get());
+        EXPECT_TRUE(payloadIntact({"Large.bin"}, p));
+        const std::span<const std::byte> read = p.readPayload("a1", "1a");
+        EXPECT_TRUE(std::ranges::equal(read, payload));
+        p.readPayload("a1", "1a");  // gone at once, its pages still being walked
     }
 }
 
