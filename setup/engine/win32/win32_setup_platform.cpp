@@ -86,8 +86,9 @@ void writeWhole(const std::string& path, const void* data, size_t size) {
 }  // namespace
 
 // Reads one byte of every page of a payload on another core, ahead of the thread that hashes
-// or writes it: the page faults and page-table walks of the mapped program come off that
-// thread. Under Wine the check of a gigabyte took a quarter less time with it.
+// it: the page faults and page-table walks of the mapped program come off that thread. Under
+// Wine the check of a gigabyte took a quarter less time with it. A write stops it: beside the
+// kernel's own copy of the bytes it made the extraction slower.
 class PageWalker : public ui::TThread {
 public:
     explicit PageWalker(std::span<const std::byte> bytes) : bytes_(bytes) {}
@@ -264,6 +265,7 @@ std::span<const std::byte> Win32SetupPlatform::readPayload(const std::string& na
 }
 
 void Win32SetupPlatform::writeFile(const std::string& path, std::span<const std::byte> bytes) {
+    walker_.reset();
     writeWhole(path, bytes.data(), bytes.size());
 }
 
