@@ -86,7 +86,11 @@ LRESULT CALLBACK Window::StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
         if (auto* self = static_cast<Window*>(cs->lpCreateParams)) self->Attach(h);
     }
-    Window* self = FromHandle(h);
+    // A window that calls this procedure is one of ours from WM_NCCREATE (own
+    // classes) or from its subclassing on; before, its slot is still zero. Asking
+    // for the mark (a round trip to the window server on some systems) is only
+    // needed for windows of unknown origin.
+    auto* self = reinterpret_cast<Window*>(::GetWindowLongPtrA(h, GWLP_USERDATA));
     if (!self) return ::DefWindowProcA(h, msg, w, l);
     TMessage m{msg, w, l, 0};
     try {
