@@ -23,6 +23,24 @@ void forEachTap(unsigned from, unsigned to, unsigned i, Take take) {
     for (unsigned j = begin / to; j * to < end; ++j) take(j, std::min(end, (j + 1) * to) - std::max(begin, j * to));
 }
 
+// Exactly half the size, as a picture drawn for 200 % is shown at 100 %: each
+// new pixel is the rounded mean of a 2 x 2 block, which is what the general loop
+// below gives, without its bookkeeping (a tenth of the time).
+Pixels halve(const Pixels& from, unsigned w, unsigned h) {
+    Pixels to{static_cast<int>(w), static_cast<int>(h), std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+    const std::size_t line = std::size_t{w} * 8;  // bytes of a row of `from`
+    std::uint8_t* out = to.bytes.data();
+    for (unsigned y = 0; y < h; ++y) {
+        const std::uint8_t* top = &from.bytes[2 * y * line];
+        const std::uint8_t* bottom = top + line;
+        for (std::size_t i = 0; i < std::size_t{w} * 4; ++i) {
+            const std::size_t j = i / 4 * 8 + i % 4;  // channel i % 4 of the block's left pixels
+            *out++ = static_cast<std::uint8_t>((top[j] + top[j + 4] + bottom[j] + bottom[j + 4] + 2) / 4);
+        }
+    }
+    return to;
+}
+
 }  // namespace
 
 Pixels scalePixels(const Pixels& from, int width, int height) {
@@ -35,6 +53,7 @@ Pixels scalePixels(const Pixels& from, int width, int height) {
 
     const unsigned sw = static_cast<unsigned>(from.width), sh = static_cast<unsigned>(from.height);
     const unsigned w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+    if (sw == 2 * w && sh == 2 * h) return halve(from, w, h);
     const std::uint32_t area = sw * sh;
 
     // Row by row of the new picture: the old rows it covers, each made the new

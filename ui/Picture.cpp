@@ -23,8 +23,10 @@ karvelo::Pixels DecodePng(const void* png, std::size_t size) {
     ComPtr<IWICStream> stream;
     OleCheck(factory->CreateStream(&stream));
     OleCheck(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(png)), static_cast<DWORD>(size)));
+    // The PNG decoder itself: asking the factory to find one tries every decoder it knows.
     ComPtr<IWICBitmapDecoder> decoder;
-    OleCheck(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder));
+    OleCheck(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &decoder));
+    OleCheck(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand));
     ComPtr<IWICBitmapFrameDecode> frame;
     OleCheck(decoder->GetFrame(0, &frame));
     ComPtr<IWICFormatConverter> converter;

@@ -67,6 +67,23 @@ TEST(ScalePixels, HalvingAveragesEachTwoByTwoBlock) {
                              {0, 40, 255, 255,  //
                               80, 120, 255, 0});
     EXPECT_EQ(values(scalePixels(from, 2, 1)), (std::vector<int>{60, 191}));
+
+    // Every channel on its own, every block: the rounded mean of its four pixels.
+    Pixels noise{6, 4, {}};
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 6 * 4 * 4; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.bytes.push_back(static_cast<std::uint8_t>(seed >> 16));
+    }
+    const Pixels half = scalePixels(noise, 3, 2);
+    auto at = [&](int x, int y, int c) { return int{noise.bytes[static_cast<std::size_t>((y * 6 + x) * 4 + c)]}; };
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                                at(2 * x + 1, 2 * y + 1, c);
+                EXPECT_EQ(half.bytes[static_cast<std::size_t>((y * 3 + x) * 4 + c)], (sum + 2) / 4) << x << y << c;
+            }
 }
 
 // A banner drawn for 200 % shown at 100, 125 and 150 %: a flat colour stays
