@@ -17,7 +17,7 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 21;
 constexpr int kListRowHeight = 13;
 constexpr const char* kIndent = "      ";
-constexpr UINT kCreatePagesMessage = WM_APP + 1;
+constexpr UINT_PTR kCreatePagesTimer = 1;
 
 template <class... F>
 struct Overloaded : F... {
@@ -56,18 +56,21 @@ TForm1::TForm1(SetupPlatform& platform) : platform_(platform) {
     CreateWelcomePage();
     WireEvents();
     showPage(WizardPage::Welcome);
+    ::SetTimer(Handle(), kCreatePagesTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
-// The welcome page is all the first frame needs; the other pages follow as soon
-// as it is on screen (or before, when a page is asked for earlier).
+// The other pages are made one at a time on a timer. A timer message comes only
+// when nothing else waits, painting included: the first frame reaches the screen
+// first, and clicks and keys are answered between pages. The timer is set again
+// only after a page was made, so a failure stops the series.
 void TForm1::WndProc(ui::TMessage& m) {
-    if (m.Msg == kCreatePagesMessage) {
-        ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        CreateOtherPages();
+    if (m.Msg == WM_TIMER && m.WParam == kCreatePagesTimer) {
+        ::KillTimer(Handle(), kCreatePagesTimer);
+        CreateNextPage();
+        if (!pagesCreated_) ::SetTimer(Handle(), kCreatePagesTimer, USER_TIMER_MINIMUM, nullptr);
         return;
     }
     Form::WndProc(m);
-    if (m.Msg == WM_PAINT && !pagesCreated_) ::PostMessageA(Handle(), kCreatePagesMessage, 0, 0);
 }
 
 ui::Label& TForm1::AddText(int page, int left, int top, const char* text, const ui::Font& font) {
@@ -265,11 +268,14 @@ void TForm1::CreateControl(int page, const ControlDef& c) {
 void TForm1::CreateWelcomePage() { CreatePage(0, PageTable()[0]); }
 
 void TForm1::CreateOtherPages() {
-    if (pagesCreated_) return;
-    PageControl1.AddPages(kPageCount - 1);
-    const auto pages = PageTable();
-    for (int page = 1; page < kPageCount; ++page) CreatePage(page, pages[static_cast<size_t>(page)]);
-    pagesCreated_ = true;
+    while (!pagesCreated_) CreateNextPage();
+}
+
+void TForm1::CreateNextPage() {
+    if (pagesCreated_) return;  // a timer still set when a page asked for them all
+    if (PageControl1.PageCount() < kPageCount) PageControl1.AddPages(kPageCount - PageControl1.PageCount());
+    CreatePage(nextPage_, PageTable()[static_cast<size_t>(nextPage_)]);
+    if (++nextPage_ == kPageCount) pagesCreated_ = true;
 }
 
 void TForm1::WireEvents() {

@@ -26,7 +26,7 @@ public:
     explicit TForm1(SetupPlatform& platform);
 
     InstallState& State() noexcept { return state_; }
-    // Pages 1 to 8 are made right after the first frame is on screen.
+    // Pages 1 to 8 are made one by one once the first frame is on screen.
     bool PagesCreated() const noexcept { return pagesCreated_; }
     WizardPage ActivePage() const noexcept { return static_cast<WizardPage>(PageControl1.ActivePageIndex()); }
 
@@ -118,6 +118,7 @@ private:
     void CreateControl(int page, const ControlDef& c);
     void CreateWelcomePage();
     void CreateOtherPages();
+    void CreateNextPage();
     void CreateFrame(int page, const char* title, const char* subtitle);
     void CreateBannerFrame(int page, ui::Image& banner, const char* picture);
     ui::Label& AddText(int page, int left, int top, const char* text, const ui::Font& font);
@@ -167,6 +168,7 @@ private:
     InstallState state_;
     std::array<PageFrame, 9> frames_;
     std::vector<std::unique_ptr<ui::Label>> texts_;
+    int nextPage_ = 1;  // made in order, after the welcome page
     std::atomic<bool> pagesCreated_{false};
     bool installing_ = false;       // the install run is on the stack
     bool cancelRequested_ = false;  // exit confirmed during the run: it stops and takes back its work

@@ -45,6 +45,44 @@ COLORREF PixelAt(HWND form, int x, int y) {
                                          << expected << "\")";
 }
 
+// The pages after the welcome page are made one by one in the background; "Next >"
+// pressed before that is done makes the rest at once. The background series then
+// stops: each page keeps the controls it has, and the wizard stays on its page.
+TEST_F(WizardNavigation, NextBeforeThePagesAreMadeMakesTheRestOnce) {
+    bool madeBeforeNext = true;
+    std::vector<std::size_t> controls, controlsLater;
+    int pageLater = -1;
+    UiThread ui([&] {
+        ui::ComInit com;
+        ui::Application().Initialize();
+        setup::TForm1 form(platform);
+        form.Show();
+        madeBeforeNext = form.PagesCreated();
+        ::SendMessageA(form.Button1.Handle(), BM_CLICK, 0, 0);
+        auto count = [&] {
+            std::vector<std::size_t> n;
+            for (int i = 0; i < form.PageControl1.PageCount(); ++i)
+                n.push_back(Descendants(form.PageControl1.Page(i).Handle()).size());
+            return n;
+        };
+        controls = count();
+        // Messages until a timer of ours, ten times slower than the form's, has come.
+        const UINT_PTR ours = ::SetTimer(nullptr, 0, 100, nullptr);
+        MSG msg;
+        while (::GetMessageA(&msg, nullptr, 0, 0) > 0 && !(msg.message == WM_TIMER && msg.wParam == ours))
+            ::DispatchMessageA(&msg);
+        ::KillTimer(nullptr, ours);
+        controlsLater = count();
+        pageLater = static_cast<int>(form.ActivePage());
+    });
+    ASSERT_TRUE(ui.Join()) << ui.Failure();
+    EXPECT_FALSE(madeBeforeNext) << "the first frame comes before the other pages";
+    ASSERT_EQ(controls.size(), 9u);
+    for (std::size_t page = 1; page < 9; ++page) EXPECT_GT(controls[page], 0u) << page;
+    EXPECT_EQ(controlsLater, controls);
+    EXPECT_EQ(pageLater, 1);
+}
+
 TEST_F(WizardNavigation, AdministratorGoesForwardAndBackThroughEveryPage) {
     Wizard w(platform, real);
     setup::TForm1& f = w.Form();
