@@ -21,3 +21,6 @@ set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 # Added by the root CMakeLists.txt to every C++ source of this build (a variable read
 # at each configure, so that a change here reaches build trees made before it).
 set(KARVELO_SHIPPING_CXX_FLAGS -fno-threadsafe-statics -fno-rtti -fno-declone-ctor-dtor)
+# The whole program optimised as one piece: the code the partitions would each
+# keep a copy of is made once.
+set(KARVELO_SHIPPING_LINK_FLAGS -flto-partition=one)
