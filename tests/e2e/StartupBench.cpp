@@ -1,7 +1,9 @@
 // Start-up benchmark: time from process creation to the first painted frame, for
 // Setup.exe, a minimal window program and any peers (another installer of the same
 // pages), taking turns in the same run; prints the medians and their ratios to the
-// minimal program. Every program shows a "Next >" push button; the frame counts as
+// minimal program, and the median of each round's own ratio (the programs of a round
+// start one after the other, so a round's ratio is the least disturbed by other
+// work on a shared machine). Every program shows a "Next >" push button; the frame counts as
 // painted once the window and that button are visible and neither has anything
 // left to paint (empty update regions).
 //   startup_bench <Setup.exe> <minimal.exe> [rounds] [peer.exe...]
@@ -93,11 +95,18 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r)
         for (size_t p = 0; p < programs.size(); ++p) times[p].push_back(StartOnce(programs[p]));
     const double minimal = bench::median(times[1]);
-    std::printf("first frame, medians of %d rounds (min-max), ratio to the minimal window program:\n", rounds);
+    std::printf(
+        "first frame, medians of %d rounds (min-max), ratio to the minimal window program, median of the"
+        " rounds' ratios:\n",
+        rounds);
     for (size_t p = 0; p < programs.size(); ++p) {
         auto [lo, hi] = std::minmax_element(times[p].begin(), times[p].end());
         const double m = bench::median(times[p]);
-        std::printf("  %-50s %7.1f ms (%6.1f-%6.1f)  %.2fx\n", programs[p].c_str(), m, *lo, *hi, m / minimal);
+        std::vector<double> ratios;
+        for (int r = 0; r < rounds; ++r)
+            ratios.push_back(times[p][static_cast<size_t>(r)] / times[1][static_cast<size_t>(r)]);
+        std::printf("  %-50s %7.1f ms (%6.1f-%6.1f)  %.2fx  %.2fx\n", programs[p].c_str(), m, *lo, *hi, m / minimal,
+                    bench::median(ratios));
     }
     return 0;
 }
