@@ -133,21 +133,23 @@ int SpecialFolderOf(LPCITEMIDLIST list) {
     return kNoSpecialFolder;
 }
 
-std::string StrRetToString(STRRET& sr, LPCITEMIDLIST item) {
+std::wstring StrRetToWide(STRRET& sr, LPCITEMIDLIST item) {
     switch (sr.uType) {
     case STRRET_WSTR: {
-        std::string s = sr.pOleStr ? ui::Narrow(sr.pOleStr) : std::string();
+        std::wstring s = sr.pOleStr ? std::wstring(sr.pOleStr) : std::wstring();
         ::CoTaskMemFree(sr.pOleStr);
         sr.pOleStr = nullptr;
         return s;
     }
-    case STRRET_OFFSET: return item ? std::string(reinterpret_cast<const char*>(item) + sr.uOffset) : std::string();
-    case STRRET_CSTR: return std::string(sr.cStr, strnlen(sr.cStr, MAX_PATH));
+    case STRRET_OFFSET: return item ? ui::Widen(reinterpret_cast<const char*>(item) + sr.uOffset) : std::wstring();
+    case STRRET_CSTR: return ui::Widen(std::string_view(sr.cStr, strnlen(sr.cStr, MAX_PATH)));
     default: return {};
     }
 }
 
-std::string DisplayNameOf(IShellFolder* folder, LPCITEMIDLIST relative, DisplayNameKind kind) {
+std::string StrRetToString(STRRET& sr, LPCITEMIDLIST item) { return ui::Narrow(StrRetToWide(sr, item)); }
+
+std::wstring WideDisplayNameOf(IShellFolder* folder, LPCITEMIDLIST relative, DisplayNameKind kind) {
     static constexpr DWORD flags[] = {SHGDN_NORMAL, SHGDN_INFOLDER, SHGDN_FORPARSING,
                                       SHGDN_INFOLDER | SHGDN_FOREDITING};
     ComPtr<IShellFolder> desktop;
@@ -157,7 +159,11 @@ std::string DisplayNameOf(IShellFolder* folder, LPCITEMIDLIST relative, DisplayN
     }
     STRRET sr{};
     if (FAILED(folder->GetDisplayNameOf(relative, flags[static_cast<int>(kind)], &sr))) return {};
-    return StrRetToString(sr, relative);
+    return StrRetToWide(sr, relative);
+}
+
+std::string DisplayNameOf(IShellFolder* folder, LPCITEMIDLIST relative, DisplayNameKind kind) {
+    return ui::Narrow(WideDisplayNameOf(folder, relative, kind));
 }
 
 std::string RootDisplayName(LPCITEMIDLIST absolute) {

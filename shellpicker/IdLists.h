@@ -46,8 +46,12 @@ int SpecialFolderOf(LPCITEMIDLIST list);
 
 enum class DisplayNameKind { Normal, InFolder, ForParsing, ForEditing };
 std::string DisplayNameOf(IShellFolder* folder, LPCITEMIDLIST relative, DisplayNameKind kind);
+// As the shell gives it, without a trip through the ANSI code page.
+std::wstring WideDisplayNameOf(IShellFolder* folder, LPCITEMIDLIST relative, DisplayNameKind kind);
 std::string RootDisplayName(LPCITEMIDLIST absolute);
+// Both free a string the shell allocated.
 std::string StrRetToString(STRRET& sr, LPCITEMIDLIST item);
+std::wstring StrRetToWide(STRRET& sr, LPCITEMIDLIST item);
 
 // An indexed view over one borrowed ID list (results from the shell allocator).
 class TPTIdListArray : public core::IdListArray {

@@ -264,13 +264,10 @@ void TPTCustomShellTree::FillNode(IShellFolder* folder, TTreeNode* node) {
         return shellOrder(folder, a.get(), b.get()) < 0;
     };
     if (!std::is_sorted(read.begin(), read.end(), before)) std::stable_sort(read.begin(), read.end(), before);
-    {
-        readInOrder_ = true;
-        ui::ScopeExit inOrder([this]() noexcept { readInOrder_ = false; });
-        for (const UniqueIdList& item : read) {
-            HRESULT added = AddItem(folder, parentAbs.get(), item.get(), node);
-            if (FAILED(added)) throw EOleSysError(added);
-        }
+    // Each child goes last, and its node keeps the item read.
+    for (UniqueIdList& item : read) {
+        HRESULT added = addItem(folder, parentAbs.get(), std::move(item), node, true);
+        if (FAILED(added)) throw EOleSysError(added);
     }
     if (!node->GetFirstChild()) node->SetHasChildren(false);
     if (hr != S_FALSE) {
@@ -283,11 +280,17 @@ void TPTCustomShellTree::FillNode(IShellFolder* folder, TTreeNode* node) {
 HRESULT TPTCustomShellTree::AddItem(IShellFolder* folder, LPCITEMIDLIST parentAbs, LPCITEMIDLIST item,
                                     TTreeNode* parent) {
     if (!item) return S_OK;
+    return addItem(folder, parentAbs, UniqueIdList(CopyIdList(nullptr, item)), parent, false);
+}
+
+HRESULT TPTCustomShellTree::addItem(IShellFolder* folder, LPCITEMIDLIST parentAbs, UniqueIdList item, TTreeNode* parent,
+                                    bool last) {
+    LPCITEMIDLIST rel = item.get();
     SFGAOF attrs = kItemAttributeMask;
-    HRESULT hr = folder->GetAttributesOf(1, &item, &attrs);
+    HRESULT hr = folder->GetAttributesOf(1, &rel, &attrs);
     if (FAILED(hr)) return hr;
     bool qualifies = HasOption(ptstoVirtualFolders) || (attrs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR));
-    if (!qualifies || !AllowAddItem(folder, parentAbs, attrs, item)) return S_OK;
+    if (!qualifies || !AllowAddItem(folder, parentAbs, attrs, rel)) return S_OK;
 
     bool button = HasOption(ptstoIncludeNonFolders)
                       ? (attrs & (SFGAO_FOLDER | SFGAO_HASSUBFOLDER)) != 0
@@ -298,9 +301,9 @@ HRESULT TPTCustomShellTree::AddItem(IShellFolder* folder, LPCITEMIDLIST parentAb
     else if (attrs & SFGAO_LINK)
         state |= INDEXTOOVERLAYMASK(2);
     if (attrs & SFGAO_HIDDEN) state |= TVIS_CUT;
-    TTreeNode* node = AddChild(parent, DisplayNameOf(folder, item, DisplayNameKind::InFolder), button ? 1 : 0, state,
-                               TVIS_OVERLAYMASK | TVIS_CUT, readInOrder_ ? nullptr : childAfter(parent, folder, item));
-    node->Data = new TPTShTreeData(this, DataOf(parent), item);
+    TTreeNode* node = AddChild(parent, WideDisplayNameOf(folder, rel, DisplayNameKind::InFolder), button ? 1 : 0, state,
+                               TVIS_OVERLAYMASK | TVIS_CUT, last ? nullptr : childAfter(parent, folder, rel));
+    node->Data = new TPTShTreeData(this, DataOf(parent), std::move(item));
     DoInsertItem(node);
     return S_OK;
 }

@@ -202,10 +202,11 @@ protected:
         TPTCustomShellTree& t_;
     };
     int syncLock_ = 0;
-    bool readInOrder_ = false;  // FillNode adds a sorted read: each child goes last
 
 private:
     DWORD enumFlags() const;
+    // AddItem with the item handed over; `last` when it comes after every child already there.
+    HRESULT addItem(IShellFolder* folder, LPCITEMIDLIST parentAbs, UniqueIdList item, TTreeNode* parent, bool last);
     void baseFolderChanged();
     void selectedFolderChanged();
     void syncSelectedFolder(TTreeNode* node);

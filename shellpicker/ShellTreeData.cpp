@@ -8,7 +8,10 @@ constexpr SFGAOF kCanRenameMask = 0x40000177;
 }  // namespace
 
 TPTShTreeData::TPTShTreeData(TPTCustomShellTree* tree, TPTShTreeData* parent, LPCITEMIDLIST relative)
-    : Tree(tree), Parent(parent), rel_(CopyIdList(nullptr, relative)) {}
+    : TPTShTreeData(tree, parent, UniqueIdList(CopyIdList(nullptr, relative))) {}
+
+TPTShTreeData::TPTShTreeData(TPTCustomShellTree* tree, TPTShTreeData* parent, UniqueIdList relative) noexcept
+    : Tree(tree), Parent(parent), rel_(std::move(relative)) {}
 
 std::unique_ptr<TPTShTreeData> TPTShTreeData::MakeRoot(TPTCustomShellTree* tree, LPCITEMIDLIST absolute,
                                                        IShellFolder* folder) {

@@ -17,8 +17,9 @@ class TPTCustomShellTree;
 // The node owns it.
 class TPTShTreeData {
 public:
-    // A child item: `relative` is copied.
+    // A child item: `relative` is copied, or kept.
     TPTShTreeData(TPTCustomShellTree* tree, TPTShTreeData* parent, LPCITEMIDLIST relative);
+    TPTShTreeData(TPTCustomShellTree* tree, TPTShTreeData* parent, UniqueIdList relative) noexcept;
     // The root for an absolute list (none for the desktop).
     static std::unique_ptr<TPTShTreeData> MakeRoot(TPTCustomShellTree* tree, LPCITEMIDLIST absolute,
                                                    IShellFolder* folder);

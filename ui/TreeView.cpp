@@ -1,6 +1,7 @@
 #include "ui/TreeView.h"
 
 #include "ui/Application.h"
+#include "ui/Win32.h"
 #include "common/error.h"
 
 #include <algorithm>
@@ -231,20 +232,20 @@ void TCustomTreeView::SetImages(HIMAGELIST images) {
 }
 
 TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text) {
-    return AddChild(parent, text, -1, 0, 0);
+    return AddChild(parent, Widen(text), -1, 0, 0);
 }
 
-TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text, int hasChildren, UINT state,
+TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::wstring& text, int hasChildren, UINT state,
                                      UINT stateMask, TTreeNode* before) {
     auto& list = parent ? parent->children_ : topNodes_;
     if (before && before->parent_ != parent) before = nullptr;
     const size_t at = before ? static_cast<size_t>(before->index_) : list.size();
     auto* node = new TTreeNode(this);
-    TVINSERTSTRUCTA ins{};
+    TVINSERTSTRUCTW ins{};
     ins.hParent = parent ? parent->ItemId : TVI_ROOT;
     ins.hInsertAfter = at == list.size() ? TVI_LAST : at == 0 ? TVI_FIRST : list[at - 1]->ItemId;
     ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    ins.item.pszText = const_cast<char*>(text.c_str());
+    ins.item.pszText = const_cast<wchar_t*>(text.c_str());
     ins.item.lParam = reinterpret_cast<LPARAM>(node);
     ins.item.iImage = I_IMAGECALLBACK;
     ins.item.iSelectedImage = I_IMAGECALLBACK;
@@ -257,7 +258,7 @@ TTreeNode* TCustomTreeView::AddChild(TTreeNode* parent, const std::string& text,
         ins.item.state = state;
         ins.item.stateMask = stateMask;
     }
-    node->ItemId = reinterpret_cast<HTREEITEM>(treeSend(Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    node->ItemId = reinterpret_cast<HTREEITEM>(treeSend(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
     if (!node->ItemId) {
         delete node;
         throw karvelo::Error("Failed to insert a tree node");

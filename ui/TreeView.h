@@ -102,7 +102,8 @@ public:
     TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
     // With the expand button (0/1; -1 leaves the control's default) and state bits
     // set in the same insertion; before the child `before`, or last without one.
-    TTreeNode* AddChild(TTreeNode* parent, const std::string& text, int hasChildren, UINT state, UINT stateMask,
+    // The text goes in as the control keeps it, in UTF-16.
+    TTreeNode* AddChild(TTreeNode* parent, const std::wstring& text, int hasChildren, UINT state, UINT stateMask,
                         TTreeNode* before = nullptr);
     TTreeNode* NodeFromItem(HTREEITEM item) const;
     TTreeNode* TopNode() const;  // the first top-level node
