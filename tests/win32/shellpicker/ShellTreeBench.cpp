@@ -48,6 +48,28 @@ size_t rawEnumeration(IShellFolder* folder) {
     return n;
 }
 
+// All the shell calls an expansion cannot do without: bind the folder from its parent,
+// enumerate it, and ask each item's attributes and the name the tree shows.
+size_t shellWork(IShellFolder* parent, LPCITEMIDLIST relative) {
+    ComPtr<IShellFolder> folder;
+    OleCheck(
+        parent->BindToObject(relative, nullptr, IID_IShellFolder, reinterpret_cast<void**>(folder.GetAddressOf())));
+    ComPtr<IEnumIDList> e;
+    OleCheck(folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, e.GetAddressOf()));
+    size_t n = 0;
+    for (LPITEMIDLIST raw = nullptr; e->Next(1, &raw, nullptr) == S_OK; raw = nullptr) {
+        UniqueIdList item(raw);
+        SFGAOF attrs = kItemAttributeMask;
+        LPCITEMIDLIST items[] = {item.get()};
+        OleCheck(folder->GetAttributesOf(1, items, &attrs));
+        STRRET name{};
+        OleCheck(folder->GetDisplayNameOf(item.get(), SHGDN_INFOLDER, &name));
+        if (name.uType == STRRET_WSTR) ::CoTaskMemFree(name.pOleStr);
+        ++n;
+    }
+    return n;
+}
+
 // What the control alone costs: the same names inserted under a collapsed item of a
 // bare tree-view, and that item expanded (Wine lays out every child as it expands).
 double bareControlExpand(HWND parent, int folders) {
@@ -103,11 +125,14 @@ int main(int argc, char** argv) {
         tree.Create(form.Handle(), {0, 0, 400, 600});
         tree.BaseFolder().SetPath(fx.path());
 
-        ComPtr<IShellFolder> bigFolder;
+        ComPtr<IShellFolder> bigFolder, baseFolder;
         auto bigList = parse(big);
         OleCheck(BindToFolder(bigList.get(), bigFolder));
+        auto baseList = parse(fx.path());
+        OleCheck(BindToFolder(baseList.get(), baseFolder));
+        UniqueIdList bigRelative(ILClone(ILFindLastID(bigList.get())));
 
-        std::vector<double> raw, expand, refresh, rawAfter, select, fillPart, bare;
+        std::vector<double> raw, shell, expand, refresh, rawAfter, select, fillPart, bare;
         Clock::time_point fillStart;
         double lastFill = 0;
         tree.OnFillStart = [&](TPTCustomShellTree*) { fillStart = Clock::now(); };
@@ -115,6 +140,10 @@ int main(int argc, char** argv) {
         size_t seen = 0;
         for (int r = 0; r < rounds; ++r) {
             raw.push_back(timeIt([&] { seen = rawEnumeration(bigFolder.Get()); }));
+            shell.push_back(timeIt([&] {
+                if (shellWork(baseFolder.Get(), bigRelative.get()) != seen)
+                    throw std::runtime_error("shell work differs");
+            }));
             tree.Fill();
             TTreeNode* node = childNamed(tree.RootNode(), "Big");
             expand.push_back(timeIt([&] { node->Expand(false); }));
@@ -140,6 +169,8 @@ int main(int argc, char** argv) {
         std::printf("folders %d (raw enumeration saw %zu), medians of %d rounds\n", folders, seen, rounds);
         std::printf("expand   %8.1f ms  raw IEnumIDList+GetAttributesOf %8.1f ms  ratio %.2fx\n", expandMs, rawMs,
                     expandMs / rawMs);
+        std::printf("         all shell calls (bind, enumerate, attributes, names) %8.1f ms  ratio %.2fx\n",
+                    median(shell), expandMs / median(shell));
         std::printf("  of which reading the folder into nodes %8.1f ms\n", median(fillPart));
         std::printf("  a bare tree-view expanding as many children %8.1f ms (%.2fx raw)\n", median(bare),
                     median(bare) / rawMs);
