@@ -3,7 +3,6 @@
 #include "ui/Application.h"
 #include "ui/RetryWhileInUse.h"
 #include "ui/SystemLibrary.h"
-#include "ui/Thread.h"
 #include "ui/UniqueHandle.h"
 #include "ui/Win32.h"
 
@@ -14,8 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
-#include <memory>
 
 using Microsoft::WRL::ComPtr;
 
@@ -85,36 +82,25 @@ void writeWhole(const std::string& path, const void* data, size_t size) {
 
 }  // namespace
 
-// Reads one byte of every page of a payload on another core, ahead of the thread that hashes
-// it: the page faults and page-table walks of the mapped program come off that thread. Under
-// Wine the check of a gigabyte took a quarter less time with it. A write stops it: beside the
-// kernel's own copy of the bytes it made the extraction slower.
-class PageWalker : public ui::TThread {
-public:
-    explicit PageWalker(std::span<const std::byte> bytes) : bytes_(bytes) {}
-    ~PageWalker() override {
-        Terminate();
-        WaitFor();
-    }
-
-    // Worth a thread only for large payloads: with 25 MB ones, starting and stopping it
-    // cost more than it saved.
-    static constexpr size_t MinimumBytes = 64u << 20;
-
-private:
-    void Execute() override {
-        auto page = reinterpret_cast<const volatile unsigned char*>(bytes_.data());
-        for (size_t offset = 0; offset < bytes_.size() && !Terminated(); offset += 4096) page[offset];
-    }
-    std::span<const std::byte> bytes_;
-};
-
 std::string systemErrorMessage(DWORD code) { return ui::SysErrorMessage(code, ui::FinalPeriod::Keep); }
 
 Win32SetupPlatform::Win32SetupPlatform(std::string applicationTitle, HMODULE payloadModule)
     : title_(std::move(applicationTitle)), module_(payloadModule ? payloadModule : ::GetModuleHandleA(nullptr)) {}
 
-Win32SetupPlatform::~Win32SetupPlatform() = default;
+Win32SetupPlatform::~Win32SetupPlatform() { stopWalking(); }
+
+DWORD WINAPI Win32SetupPlatform::walkPages(void* platform) noexcept {
+    auto self = static_cast<Win32SetupPlatform*>(platform);
+    auto page = reinterpret_cast<const volatile unsigned char*>(self->walked_.data());
+    for (auto end = page + self->walked_.size(); page < end && !self->stopWalk_; page += 4096) *page;
+    return 0;
+}
+
+void Win32SetupPlatform::stopWalking() noexcept {
+    stopWalk_ = true;
+    ::WaitForSingleObject(walker_.get(), INFINITE);  // at once when there is none
+    walker_.reset();
+}
 
 bool Win32SetupPlatform::isUserAdmin() {
     // Looked up by name: the entry is missing from some shell32 versions.
@@ -252,20 +238,22 @@ std::span<const std::byte> Win32SetupPlatform::readPayload(const std::string& na
     if (!data && size != 0) throw SetupError("Resource " + name + " not found", FailureCause::DamagedSetup);
     // Resources of a loaded module stay mapped as long as the module: nothing to free.
     const std::span<const std::byte> bytes{static_cast<const std::byte*>(data), size};
-    walker_.reset();
-    if (bytes.size() >= PageWalker::MinimumBytes) {
-        try {
-            walker_ = std::make_unique<PageWalker>(bytes);
-            walker_->Start();
-        } catch (const std::exception&) {
-            walker_.reset();  // only a speed-up: the caller reads the pages itself
-        }
+    // The pages of a large payload are walked on another core while the caller hashes them:
+    // the page faults and page-table walks of the mapped program come off the hashing thread.
+    // Under Wine the check of a gigabyte took a quarter less time. Not below 64 MB: with
+    // 25 MB payloads starting and stopping the thread cost more than it saved. Should the
+    // thread not start, the caller reads the pages itself.
+    stopWalking();
+    if (bytes.size() >= (64u << 20)) {
+        walked_ = bytes;
+        stopWalk_ = false;
+        walker_.reset(::CreateThread(nullptr, 0, walkPages, this, 0, nullptr));
     }
     return bytes;
 }
 
 void Win32SetupPlatform::writeFile(const std::string& path, std::span<const std::byte> bytes) {
-    walker_.reset();
+    stopWalking();  // beside the kernel's own copy of the bytes a walk made the write slower
     writeWhole(path, bytes.data(), bytes.size());
 }
 

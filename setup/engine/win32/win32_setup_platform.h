@@ -7,13 +7,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace setup {
-
-class PageWalker;
 
 class Win32SetupPlatform : public SetupPlatform {
 public:
@@ -77,7 +76,13 @@ private:
     HWND owner_ = nullptr;
     std::vector<std::unique_ptr<ui::ComInit>> oleScopes_;  // one per open oleInitialize
     karvelo::Win32RegistryAccess registry_;
-    std::unique_ptr<PageWalker> walker_;  // ahead of whoever reads the last large payload
+    // A thread that reads one byte of every page of the last large payload read, ahead of
+    // the caller that hashes it (see readPayload).
+    static DWORD WINAPI walkPages(void* platform) noexcept;
+    void stopWalking() noexcept;
+    std::span<const std::byte> walked_;
+    std::atomic<bool> stopWalk_{false};
+    ui::UniqueKernelHandle walker_;
 };
 
 // The system's text for an error code, without the trailing line break.
