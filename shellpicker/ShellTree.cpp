@@ -101,6 +101,7 @@ void TPTCustomShellTree::CreateWnd() {
 
 void TPTCustomShellTree::DestroyWnd() {
     destroying_ = true;
+    paintSuspended_ = false;
     auto update = updateLock(*this);
     deleteAllNodes();
     SyncLock lock(*this);
@@ -369,12 +370,38 @@ TTreeNode* TPTCustomShellTree::FindChild(TTreeNode* node, LPCITEMIDLIST relative
 
 bool TPTCustomShellTree::CanExpand(TTreeNode* node) {
     if (!TPTCustomTreeView::CanExpand(node)) return false;
+    const bool unread = !node->GetFirstChild();
     try {
         FillOnDemand(node);
     } catch (const EAbort&) {
         return false;
     }
+    if (unread && node->GetFirstChild()) suspendPainting();
     return true;
+}
+
+void TPTCustomShellTree::Expand(TTreeNode* node) {
+    resumePainting();
+    TPTCustomTreeView::Expand(node);
+}
+
+// As a node's new children are laid out, the control also shows its scroll bars,
+// scrolls and paints their frame step by step, which under Wine costs more than the
+// layout itself. Hidden from painting by the default handling of WM_SETREDRAW (the
+// control's own would lay out the whole tree again when drawing resumes), it only lays
+// out, and the tree is painted once when the expansion is done.
+void TPTCustomShellTree::suspendPainting() {
+    if (paintSuspended_ || !::IsWindowVisible(Handle())) return;
+    ::DefWindowProcA(Handle(), WM_SETREDRAW, FALSE, 0);
+    paintSuspended_ = true;
+    ::PostMessageA(Handle(), WM_PT_RESUMEPAINT, 0, 0);  // should the end of the expansion never come
+}
+
+void TPTCustomShellTree::resumePainting() {
+    if (!paintSuspended_) return;
+    paintSuspended_ = false;
+    ::DefWindowProcA(Handle(), WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 void TPTCustomShellTree::FillOnDemand(TTreeNode* node) {
@@ -390,8 +417,11 @@ void TPTCustomShellTree::GetImageIndex(TTreeNode* node) {
     TPTCustomTreeView::GetImageIndex(node);
 }
 
+// The control asks for the open icon of every node it paints but shows it on the
+// selected one only; each lookup costs as much as the other icon (under Wine the shell
+// looks for a desktop.ini in the folder, which searches the whole parent folder).
 void TPTCustomShellTree::GetSelectedIndex(TTreeNode* node) {
-    if (node->SelectedIndex == 0)
+    if (node->SelectedIndex == 0 && node->Selected())
         if (TPTShTreeData* d = DataOf(node))
             node->SelectedIndex = SysIconIndex(d->AbsIdList(), SHGFI_SMALLICON | SHGFI_OPENICON);
     TPTCustomTreeView::GetSelectedIndex(node);
@@ -804,6 +834,7 @@ void TPTCustomShellTree::WndProc(ui::TMessage& m) {
     case WM_PT_AUTOFILL:
         if (NodeCount() == 0) Fill();
         return;
+    case WM_PT_RESUMEPAINT: resumePainting(); return;
     case WM_MOUSEWHEEL: mouseWheel(m); return;
     case WM_WINDOWPOSCHANGED:
         if (destroying_) {

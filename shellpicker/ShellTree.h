@@ -42,6 +42,7 @@ constexpr TPTShellTreeOptions kDefaultShellTreeOptions = 0x3BB;
 // Messages and delays of the tree.
 constexpr UINT WM_PT_CHANGENOTIFY = WM_USER + 101;                // from the change thread
 constexpr UINT WM_PT_AUTOFILL = WM_USER + 103;                    // fill an empty tree once the window exists
+constexpr UINT WM_PT_RESUMEPAINT = WM_USER + 104;                 // an expansion that never ended
 constexpr int kDelayNone = 0, kDelaySync = 1, kDelayRefresh = 2;  // delay timer tags
 constexpr UINT kRefreshDelayFocusedMs = 400, kRefreshDelayUnfocusedMs = 2000;
 constexpr SFGAOF kItemAttributeMask = 0xF20B0000;
@@ -178,6 +179,7 @@ protected:
     void CreateWnd() override;
     void DestroyWnd() override;
     bool CanExpand(TTreeNode* node) override;
+    void Expand(TTreeNode* node) override;
     bool CanEdit(TTreeNode* node) override;
     void Edit(TTreeNode* node, std::string text) override;
     void Change(TTreeNode* node) override;
@@ -214,6 +216,8 @@ private:
     static TTreeNode* childAfter(TTreeNode* parent, IShellFolder* folder, LPCITEMIDLIST item);
     void invalidateSubtree(TTreeNode* node);
     void deleteAllNodes();
+    void suspendPainting();
+    void resumePainting();
     void mouseWheel(ui::TMessage& m);
     bool runDefaultKey(ui::TShiftState shift, WORD key);
 
@@ -226,6 +230,7 @@ private:
     bool busy_ = false;
     bool refreshPending_ = false;
     bool destroying_ = false;
+    bool paintSuspended_ = false;
     TTreeNode* lastInserted_ = nullptr;
 
     // live refresh

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         OleCheck(BindToFolder(baseList.get(), baseFolder));
         UniqueIdList bigRelative(ILClone(ILFindLastID(bigList.get())));
 
-        std::vector<double> raw, shell, expand, refresh, rawAfter, select, fillPart, bare;
+        std::vector<double> raw, shell, expand, painted, refresh, rawAfter, select, fillPart, bare;
         Clock::time_point fillStart;
         double lastFill = 0;
         tree.OnFillStart = [&](TPTCustomShellTree*) { fillStart = Clock::now(); };
@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
             tree.Fill();
             TTreeNode* node = childNamed(tree.RootNode(), "Big");
             expand.push_back(timeIt([&] { node->Expand(false); }));
+            // The first screen of children painted, icons and all.
+            painted.push_back(expand.back() + timeIt([&] { ::UpdateWindow(tree.Handle()); }));
             fillPart.push_back(lastFill);
             if (node->Count() != folders) throw std::runtime_error("expansion lost folders");
             bare.push_back(bareControlExpand(form.Handle(), folders));
@@ -171,6 +173,7 @@ int main(int argc, char** argv) {
                     expandMs / rawMs);
         std::printf("         all shell calls (bind, enumerate, attributes, names) %8.1f ms  ratio %.2fx\n",
                     median(shell), expandMs / median(shell));
+        std::printf("  until painted %8.1f ms (icons of the children shown)\n", median(painted));
         std::printf("  of which reading the folder into nodes %8.1f ms\n", median(fillPart));
         std::printf("  a bare tree-view expanding as many children %8.1f ms (%.2fx raw)\n", median(bare),
                     median(bare) / rawMs);

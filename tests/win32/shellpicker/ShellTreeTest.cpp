@@ -2,6 +2,7 @@
 // tree made for each test.
 #include "ShellEnvironment.h"
 #include "ShellFixture.h"
+#include "shellpicker/SysImageList.h"
 #include "shellpicker/UPTShellControls.h"
 #include "tests/win32/support/GuiDriver.h"
 #include "ui/Application.h"
@@ -123,6 +124,42 @@ TEST_F(ShellTreeTest, FillsLazilyAndButtonsComeFromAttributes) {
     tree->SetOptions(kQuietTreeOptions | ptsto(ptstoIncludeNonFolders));
     tree->Fill();
     EXPECT_EQ(childTexts(tree->RootNode()).size(), 3u) << "with non-folders the file is listed too";
+}
+
+TEST_F(ShellTreeTest, AnExpandedNodeShowsTheShellsNamesAndIconsAndIsPaintedAgain) {
+    fx.dir("Alpha\\One");
+    fx.dir("Alpha\\Two");
+    // A name outside the ANSI code page comes through as the shell gives it.
+    const std::wstring greek = L"Omega \x03A9";
+    ASSERT_TRUE(::CreateDirectoryW((ui::Widen(fx.path("Alpha")) + L"\\" + greek).c_str(), nullptr));
+    makeTree();
+    TTreeNode* alpha = node({"Alpha"});
+    alpha->Expand(false);
+    ASSERT_EQ(alpha->Count(), 3);
+    EXPECT_TRUE(::IsWindowVisible(tree->Handle())) << "painting resumes once the expansion is done";
+    ::UpdateWindow(tree->Handle());
+
+    wchar_t text[64] = L"";
+    TVITEMW item{};
+    item.mask = TVIF_TEXT | TVIF_HANDLE;
+    item.hItem = alpha->GetFirstChild()->ItemId;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    ASSERT_TRUE(::SendMessageW(tree->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_EQ(std::wstring(text), greek);
+
+    // The icons are those the shell gives each folder by its absolute list.
+    for (TTreeNode* c = alpha->GetFirstChild(); c; c = c->GetNextSibling()) {
+        TPTShTreeData* d = TPTCustomShellTree::DataOf(c);
+        EXPECT_EQ(c->ImageIndex, SysIconIndex(d->AbsIdList(), SHGFI_SMALLICON)) << c->Text();
+    }
+    TTreeNode* two = alpha->GetFirstChild()->GetNextSibling()->GetNextSibling();
+    ASSERT_EQ(two->Text(), "Two");
+    tree->SetSelected(two);
+    ::UpdateWindow(tree->Handle());
+    TPTShTreeData* d = TPTCustomShellTree::DataOf(two);
+    EXPECT_EQ(two->SelectedIndex, SysIconIndex(d->AbsIdList(), SHGFI_SMALLICON | SHGFI_OPENICON));
+    EXPECT_NE(two->SelectedIndex, 0);
 }
 
 TEST_F(ShellTreeTest, HiddenFoldersFollowTheOptionAndAreReachedOnDemand) {
