@@ -397,7 +397,7 @@ void TPTCustomShellTree::suspendPainting() {
     ::PostMessageA(Handle(), WM_PT_RESUMEPAINT, 0, 0);  // should the end of the expansion never come
 }
 
-void TPTCustomShellTree::resumePainting() {
+void TPTCustomShellTree::resumePainting() noexcept {
     if (!paintSuspended_) return;
     paintSuspended_ = false;
     ::DefWindowProcA(Handle(), WM_SETREDRAW, TRUE, 0);
@@ -523,6 +523,9 @@ void TPTCustomShellTree::Refresh() {
     ui::HourGlass wait;
     DoFillStart();
     ui::ScopeExit complete([this]() noexcept { DoFillComplete(); });
+    // Laid out and scrolled to the selection unseen, painted once.
+    suspendPainting();
+    ui::ScopeExit repaint([this]() noexcept { resumePainting(); });
     TTreeNode* reselect = nullptr;
     {
         SyncLock lock(*this);

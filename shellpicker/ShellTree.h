@@ -217,7 +217,7 @@ private:
     void invalidateSubtree(TTreeNode* node);
     void deleteAllNodes();
     void suspendPainting();
-    void resumePainting();
+    void resumePainting() noexcept;
     void mouseWheel(ui::TMessage& m);
     bool runDefaultKey(ui::TShiftState shift, WORD key);
 

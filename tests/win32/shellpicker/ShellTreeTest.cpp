@@ -160,6 +160,10 @@ TEST_F(ShellTreeTest, AnExpandedNodeShowsTheShellsNamesAndIconsAndIsPaintedAgain
     TPTShTreeData* d = TPTCustomShellTree::DataOf(two);
     EXPECT_EQ(two->SelectedIndex, SysIconIndex(d->AbsIdList(), SHGFI_SMALLICON | SHGFI_OPENICON));
     EXPECT_NE(two->SelectedIndex, 0);
+
+    tree->Refresh();
+    EXPECT_TRUE(::IsWindowVisible(tree->Handle())) << "and so does a refresh";
+    EXPECT_EQ(tree->Selected(), two);
 }
 
 TEST_F(ShellTreeTest, HiddenFoldersFollowTheOptionAndAreReachedOnDemand) {
