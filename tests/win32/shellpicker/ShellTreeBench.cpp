@@ -33,8 +33,9 @@ double timeIt(F&& f) {
     return ms(Clock::now() - t0);
 }
 
-// What the tree has to do at least: enumerate and ask each item's attributes.
-size_t rawEnumeration(IShellFolder* folder) {
+// Enumerates the folder and asks each item's attributes: what the tree has to do
+// at least; with `names`, also the name the tree shows.
+size_t rawEnumeration(IShellFolder* folder, bool names = false) {
     ComPtr<IEnumIDList> e;
     OleCheck(folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, e.GetAddressOf()));
     size_t n = 0;
@@ -43,6 +44,11 @@ size_t rawEnumeration(IShellFolder* folder) {
         SFGAOF attrs = kItemAttributeMask;
         LPCITEMIDLIST items[] = {item.get()};
         OleCheck(folder->GetAttributesOf(1, items, &attrs));
+        if (names) {
+            STRRET name{};
+            OleCheck(folder->GetDisplayNameOf(item.get(), SHGDN_INFOLDER, &name));
+            if (name.uType == STRRET_WSTR) ::CoTaskMemFree(name.pOleStr);
+        }
         ++n;
     }
     return n;
@@ -54,20 +60,7 @@ size_t shellWork(IShellFolder* parent, LPCITEMIDLIST relative) {
     ComPtr<IShellFolder> folder;
     OleCheck(
         parent->BindToObject(relative, nullptr, IID_IShellFolder, reinterpret_cast<void**>(folder.GetAddressOf())));
-    ComPtr<IEnumIDList> e;
-    OleCheck(folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, e.GetAddressOf()));
-    size_t n = 0;
-    for (LPITEMIDLIST raw = nullptr; e->Next(1, &raw, nullptr) == S_OK; raw = nullptr) {
-        UniqueIdList item(raw);
-        SFGAOF attrs = kItemAttributeMask;
-        LPCITEMIDLIST items[] = {item.get()};
-        OleCheck(folder->GetAttributesOf(1, items, &attrs));
-        STRRET name{};
-        OleCheck(folder->GetDisplayNameOf(item.get(), SHGDN_INFOLDER, &name));
-        if (name.uType == STRRET_WSTR) ::CoTaskMemFree(name.pOleStr);
-        ++n;
-    }
-    return n;
+    return rawEnumeration(folder.Get(), true);
 }
 
 // What the control alone costs: the same names inserted under a collapsed item of a
