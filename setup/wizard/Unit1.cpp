@@ -66,7 +66,7 @@ TForm1::TForm1(SetupPlatform& platform) : platform_(platform) {
 void TForm1::WndProc(ui::TMessage& m) {
     if (m.Msg == WM_TIMER && m.WParam == kCreatePagesTimer) {
         ::KillTimer(Handle(), kCreatePagesTimer);
-        CreateNextPage();
+        CreateOtherPages(1);
         if (!pagesCreated_) ::SetTimer(Handle(), kCreatePagesTimer, USER_TIMER_MINIMUM, nullptr);
         return;
     }
@@ -267,15 +267,15 @@ void TForm1::CreateControl(int page, const ControlDef& c) {
 
 void TForm1::CreateWelcomePage() { CreatePage(0, PageTable()[0]); }
 
-void TForm1::CreateOtherPages() {
-    while (!pagesCreated_) CreateNextPage();
-}
-
-void TForm1::CreateNextPage() {
-    if (pagesCreated_) return;  // a timer still set when a page asked for them all
+// Up to `count` of the pages not made yet, in order. Nothing once all are made, as
+// when a timer was still set when a page asked for them all.
+void TForm1::CreateOtherPages(int count) {
+    if (pagesCreated_) return;
     if (PageControl1.PageCount() < kPageCount) PageControl1.AddPages(kPageCount - PageControl1.PageCount());
-    CreatePage(nextPage_, PageTable()[static_cast<size_t>(nextPage_)]);
-    if (++nextPage_ == kPageCount) pagesCreated_ = true;
+    const auto pages = PageTable();
+    for (; count > 0 && nextPage_ < kPageCount; --count, ++nextPage_)
+        CreatePage(nextPage_, pages[static_cast<size_t>(nextPage_)]);
+    pagesCreated_ = nextPage_ == kPageCount;
 }
 
 void TForm1::WireEvents() {

@@ -117,8 +117,7 @@ private:
     void CreatePage(int page, const PageDef& def);
     void CreateControl(int page, const ControlDef& c);
     void CreateWelcomePage();
-    void CreateOtherPages();
-    void CreateNextPage();
+    void CreateOtherPages(int count = 8);  // all of them by default
     void CreateFrame(int page, const char* title, const char* subtitle);
     void CreateBannerFrame(int page, ui::Image& banner, const char* picture);
     ui::Label& AddText(int page, int left, int top, const char* text, const ui::Font& font);
