@@ -8,7 +8,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
       g++-mingw-w64-i686 mingw-w64-i686-dev mingw-w64-tools binutils-mingw-w64-i686
       wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick icoutils librsvg2-bin fp-utils
-      fonts-dejavu-core fonts-wine nsis
+      fonts-dejavu-core fonts-wine nsis zopfli
       osslsigncode openssl
       libxxhash-dev clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev)
 
