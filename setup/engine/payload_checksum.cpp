@@ -5,7 +5,12 @@
 
 namespace setup {
 
-std::uint64_t payloadChecksum(std::span<const std::byte> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+// Only inputs of xxHash's short and middle lengths are hashed here, so the long-input
+// path, unrolled for speed in its own unit, is not made a second time.
+std::uint64_t payloadChecksum(std::span<const std::byte> bytes) {
+    if (bytes.size() > XXH3_MIDSIZE_MAX) return detail::longPayloadChecksum(bytes);
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
 
 std::vector<std::byte> payloadChecksumTable(const std::vector<std::span<const std::byte>>& payloads) {
     std::vector<std::byte> table;

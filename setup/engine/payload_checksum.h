@@ -18,6 +18,11 @@ inline constexpr const char* PayloadChecksumsType = "PAYLOADSUMS";
 // someone who changes the file on purpose; the signature is.
 std::uint64_t payloadChecksum(std::span<const std::byte> bytes);
 
+namespace detail {
+// payloadChecksum of more than 240 bytes (payload_checksum_long.cpp).
+std::uint64_t longPayloadChecksum(std::span<const std::byte> bytes);
+}  // namespace detail
+
 // The checksums resource for these payloads, in order.
 std::vector<std::byte> payloadChecksumTable(const std::vector<std::span<const std::byte>>& payloads);
 

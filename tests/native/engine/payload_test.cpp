@@ -6,6 +6,8 @@
 #include "setup/payload/payload_manifest.h"
 
 #include <gtest/gtest.h>
+#define XXH_INLINE_ALL  // the reference: xxHash itself, in this test
+#include <xxhash.h>
 
 namespace setup::testing {
 namespace {
@@ -58,6 +60,16 @@ TEST(PayloadChecksum, IsXxh3Of64BitsStoredLeastSignificantByteFirst) {
     EXPECT_FALSE(storedChecksum(table, 3, stored));
     EXPECT_FALSE(storedChecksum(table, 0, stored));
     EXPECT_FALSE(storedChecksum(std::span(table).first(15), 2, stored));
+}
+
+TEST(PayloadChecksum, IsXxh3OnBothSidesOfEveryLengthWhereXxh3ChangesItsPath) {
+    // Setup hashes short and long inputs in separately compiled code.
+    std::string bytes(100000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 8));
+    for (std::size_t length : {1u, 3u, 4u, 8u, 9u, 16u, 17u, 128u, 129u, 240u, 241u, 1024u, 1025u, 100000u}) {
+        const std::span<const std::byte> input = std::as_bytes(std::span(bytes).first(length));
+        EXPECT_EQ(payloadChecksum(input), XXH3_64bits(bytes.data(), length)) << length << " bytes";
+    }
 }
 
 TEST_F(Extraction, PayloadIntactOnlyWhileEveryPayloadMatchesItsStoredChecksum) {
