@@ -10,7 +10,7 @@ pkgs=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-de
       wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick icoutils librsvg2-bin fp-utils
       fonts-dejavu-core fonts-wine nsis zopfli
       osslsigncode openssl
-      libxxhash-dev clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev)
+      libxxhash-dev zlib1g-dev clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev)
 
 missing=()
 for p in "${pkgs[@]}"; do

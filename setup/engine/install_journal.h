@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ private:
 
     SetupPlatform& inner_;
     InstallJournal& journal_;
-    std::vector<std::string> replaced_;  // files that were there and were deleted to be replaced (a few)
+    std::set<std::string> replaced_;  // files that were there and were deleted to be replaced
 };
 
 }  // namespace setup

@@ -6,9 +6,12 @@
 
 #include "IconBits.h"
 #include "ProductFiles.h"
+#include "common/png_image.h"
 #include "common/scale_pixels.h"
-#include "ui/Picture.h"
 #include "ui/UniqueHandle.h"
+
+#include <wincodec.h>
+#include <wrl/client.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -79,7 +82,36 @@ std::vector<char> fileBytes(const char* name) {
 
 karvelo::Pixels decodeArt(const char* name) {
     const std::vector<char> png = fileBytes(name);
-    return ui::DecodePng(png.data(), png.size());
+    return karvelo::decodePng(reinterpret_cast<const std::uint8_t*>(png.data()), png.size());
+}
+
+// The same file decoded by the system's imaging component, to 32bppPBGRA.
+karvelo::Pixels systemDecode(const char* name) {
+    using Microsoft::WRL::ComPtr;
+    std::vector<char> png = fileBytes(name);
+    ComPtr<IWICImagingFactory> factory;
+    EXPECT_HRESULT_SUCCEEDED(
+        ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)));
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ComPtr<IWICFormatConverter> converter;
+    UINT width = 0, height = 0;
+    if (!factory || FAILED(factory->CreateStream(&stream)) ||
+        FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(png.data()), static_cast<DWORD>(png.size()))) ||
+        FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) ||
+        FAILED(decoder->GetFrame(0, &frame)) || FAILED(factory->CreateFormatConverter(&converter)) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeCustom)) ||
+        FAILED(converter->GetSize(&width, &height))) {
+        ADD_FAILURE() << "the imaging component cannot decode " << name;
+        return {};
+    }
+    karvelo::Pixels pixels{static_cast<int>(width), static_cast<int>(height),
+                           std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+    EXPECT_HRESULT_SUCCEEDED(
+        converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.bytes.size()), pixels.bytes.data()));
+    return pixels;
 }
 
 // Blue, green, red and a fourth byte per pixel, top row first.
@@ -113,7 +145,6 @@ TEST(Art, PicturesAreDrawnForTwiceTheDesignSize) {
         {"banner_finish.png", 328, 624, kNoCorner},
         {"folder.png", 48, 48, kWhite},
     };
-    ui::ComInit com;
     for (const Png& p : pictures) {
         SCOPED_TRACE(p.file);
         const karvelo::Pixels pixels = decodeArt(p.file);
@@ -127,11 +158,22 @@ TEST(Art, PicturesAreDrawnForTwiceTheDesignSize) {
     }
 }
 
+// The program decodes its pictures itself; pixel for pixel as the system would.
+TEST(Art, OurPngDecoderGivesWhatTheSystemsImagingComponentGives) {
+    ui::ComInit com;
+    for (const char* file : {"banner_welcome.png", "banner_finish.png", "folder.png"}) {
+        SCOPED_TRACE(file);
+        const karvelo::Pixels ours = decodeArt(file), system = systemDecode(file);
+        EXPECT_EQ(ours.width, system.width);
+        EXPECT_EQ(ours.height, system.height);
+        EXPECT_TRUE(ours.bytes == system.bytes);
+    }
+}
+
 // A banner made smaller for 96 DPI at run time looks like its drawing for 96 DPI:
 // 0.8 of 255 apart on average. Picking every second pixel instead is 2.6 apart, the
 // welcome banner from the finish banner 4.8, the same banner one pixel to the side 5.5.
 TEST(Art, BannersMadeSmallerLookLikeTheirDrawingFor96Dpi) {
-    ui::ComInit com;
     const karvelo::Pixels welcome = bitmapPixels("banner_welcome.bmp"), finish = bitmapPixels("banner_finish.bmp");
     ASSERT_EQ(welcome.bytes.size(), 164u * 312u * 4u);
     ASSERT_EQ(finish.bytes.size(), welcome.bytes.size());
