@@ -1,5 +1,6 @@
 #include "setup/engine/install_journal.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace setup {
@@ -86,7 +87,7 @@ void JournalingPlatform::makeDirectory(const std::string& path) {
 }
 
 void JournalingPlatform::recordFile(const std::string& path) {
-    const bool existed = replaced_.count(path) > 0 || inner_.fileExists(path);
+    const bool existed = std::ranges::find(replaced_, path) != replaced_.end() || inner_.fileExists(path);
     journal_.add(fileEntry(path, existed));
 }
 
@@ -96,7 +97,7 @@ void JournalingPlatform::writeFile(const std::string& path, std::span<const std:
 }
 
 void JournalingPlatform::deleteFile(const std::string& path) {
-    if (inner_.fileExists(path)) replaced_.insert(path);
+    if (inner_.fileExists(path)) replaced_.push_back(path);
     inner_.deleteFile(path);
 }
 

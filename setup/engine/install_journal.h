@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +70,7 @@ private:
 
     SetupPlatform& inner_;
     InstallJournal& journal_;
-    std::set<std::string> replaced_;  // files that were there and were deleted to be replaced
+    std::vector<std::string> replaced_;  // files that were there and were deleted to be replaced (a few)
 };
 
 }  // namespace setup
