@@ -3,6 +3,7 @@
 #include "ui/Application.h"
 #include "ui/Win32.h"
 #include "common/error.h"
+#include "common/stable_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -328,12 +329,8 @@ void TCustomTreeView::SortChildren(TTreeNode* node, const std::function<int(TTre
                                    bool recurse) {
     auto& list = node ? node->children_ : topNodes_;
     auto less = [&](TTreeNode* a, TTreeNode* b) { return compare(a, b) < 0; };
-    // Children usually arrive in order, or in order with a few new ones at the
-    // end: keep the ordered run, sort the rest and merge the two.
-    auto run = std::is_sorted_until(list.begin(), list.end(), less);
-    if (run != list.end()) {
-        std::stable_sort(run, list.end(), less);
-        std::inplace_merge(list.begin(), run, list.end(), less);
+    if (!std::is_sorted(list.begin(), list.end(), less)) {
+        karvelo::stableSort(list, less);
         reindex(list, 0);
         TVSORTCB sort{};
         sort.hParent = node ? node->ItemId : TVI_ROOT;

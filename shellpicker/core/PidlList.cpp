@@ -1,6 +1,7 @@
 #include "shellpicker/core/PidlList.h"
 
 #include "common/error.h"
+#include "common/stable_order.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ void PidlList::SetSorted(bool value) {
     auto less = [this](const Entry& a, const Entry& b) { return CompareLists(a.list, b.list) < 0; };
     // Lists often arrive in order already; checking costs n comparisons.
     if (value && !sorted_ && !std::is_sorted(entries_.begin(), entries_.end(), less)) {
-        std::stable_sort(entries_.begin(), entries_.end(), less);
+        karvelo::stableSort(entries_, less);
     }
     sorted_ = value;
 }

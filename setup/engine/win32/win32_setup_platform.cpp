@@ -1,5 +1,6 @@
 #include "setup/engine/win32/win32_setup_platform.h"
 
+#include "common/stable_order.h"
 #include "ui/Application.h"
 #include "ui/RetryWhileInUse.h"
 #include "ui/SystemLibrary.h"
@@ -206,13 +207,14 @@ std::vector<ProgramsEntry> Win32SetupPlatform::listProgramsEntries() {
             continue;
         found.push_back({std::move(pidl), {text, (attributes & SFGAO_FOLDER) != 0}});
     }
-    std::stable_sort(found.begin(), found.end(), [&](const Item& a, const Item& b) {
+    const std::vector<std::size_t> order = karvelo::stableOrder(found.size(), [&](std::size_t i, std::size_t j) {
+        const Item &a = found[i], &b = found[j];
         if (a.entry.isFolder != b.entry.isFolder) return a.entry.isFolder;
-        const HRESULT order = folder->CompareIDs(0, a.pidl.get(), b.pidl.get());
-        return SUCCEEDED(order) && static_cast<short>(HRESULT_CODE(order)) < 0;
+        const HRESULT compared = folder->CompareIDs(0, a.pidl.get(), b.pidl.get());
+        return SUCCEEDED(compared) && static_cast<short>(HRESULT_CODE(compared)) < 0;
     });
     std::vector<ProgramsEntry> entries;
-    for (Item& item : found) entries.push_back(std::move(item.entry));
+    for (std::size_t i : order) entries.push_back(std::move(found[i].entry));
     return entries;
 }
 
