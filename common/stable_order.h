@@ -17,8 +17,7 @@ std::vector<std::size_t> stableOrder(std::size_t count, IndexLess less, const vo
 template <class Less>  // bool less(std::size_t a, std::size_t b)
 std::vector<std::size_t> stableOrder(std::size_t count, const Less& less) {
     return stableOrder(
-        count, [](const void* c, std::size_t a, std::size_t b) { return (*static_cast<const Less*>(c))(a, b); },
-        &less);
+        count, [](const void* c, std::size_t a, std::size_t b) { return (*static_cast<const Less*>(c))(a, b); }, &less);
 }
 
 // As std::stable_sort of the whole vector. The items are only moved once the order

@@ -24,7 +24,8 @@ TEST(StableOrder, SortsByTheKeyAndKeepsEqualItemsInTheirOrder) {
         {{5, 5, 5, 5}, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
-        const auto order = stableOrder(c.keys.size(), [&](std::size_t a, std::size_t b) { return c.keys[a] < c.keys[b]; });
+        const auto order =
+            stableOrder(c.keys.size(), [&](std::size_t a, std::size_t b) { return c.keys[a] < c.keys[b]; });
         EXPECT_EQ(order, c.order) << ::testing::PrintToString(c.keys);
     }
 }
