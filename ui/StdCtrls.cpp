@@ -139,7 +139,7 @@ void Label::SetFont(const Font& f) {
 }
 
 void Label::AdjustSize() {
-    if (!autoSize_) return;
+    if (!autoSize_ || !Handle()) return;
     Bounds b = GetBounds();
     SIZE s = TextExtent(Handle(), FontHandle(), Text());
     SetBounds({b.Left, b.Top, s.cx, s.cy});
@@ -157,6 +157,7 @@ void CheckBox::Create(Window& parent, int left, int top, std::string_view captio
 }
 
 void CheckBox::AdjustSize() {
+    if (!Handle()) return;
     Bounds b = GetBounds();
     SetBounds({b.Left, b.Top, TextExtent(Handle(), FontHandle(), Text()).cx + Scale(kBoxWidth), Scale(kBoxHeight)});
 }

@@ -68,8 +68,9 @@ void Window::CreateHandle(const CreateParams& p) {
             reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StdWndProc)));
     }
     if (p.ParentWindow) {
-        font_ = p.ParentWindow->font_;
-        fontSource_ = p.ParentWindow->fontSource_;
+        // A font set before the window was made is its own; otherwise the parent's.
+        if (!fontSource_) fontSource_ = p.ParentWindow->fontSource_;
+        font_ = fontSource_ ? fontSource_->Handle(dpi_) : p.ParentWindow->font_;
         if (font_) ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
 }
@@ -231,8 +232,9 @@ LRESULT Window::Perform(UINT msg, WPARAM w, LPARAM l) { return ::SendMessageA(hw
 
 void Window::SetFont(const Font& f) {
     fontSource_ = &f;
+    if (!hwnd_) return;  // made with the window, at its DPI
     font_ = f.Handle(dpi_);
-    if (hwnd_) ::SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    ::SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
 }
 
 void Window::SetColor(TColor c) {

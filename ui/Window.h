@@ -100,7 +100,9 @@ public:
     void SetId(int id);
     LRESULT Perform(UINT msg, WPARAM w = 0, LPARAM l = 0);
 
-    // Font: controls take their parent's font when created, at their DPI.
+    // Font: controls take their parent's font when created, at their DPI. A font
+    // set before the window is made is made with it (text controls then size
+    // themselves once).
     virtual void SetFont(const Font& f);
     HFONT FontHandle() const noexcept { return font_; }
     // Background colour; clDefault (the default) means the parent's.

@@ -76,8 +76,8 @@ void TForm1::WndProc(ui::TMessage& m) {
 ui::Label& TForm1::AddText(int page, int left, int top, const char* text, const ui::Font& font) {
     auto label = std::make_unique<ui::Label>();
     if (Framed(page) && top >= kBodyTop) label->SetColor(ui::clBtnFace);
-    label->Create(Page(page), left, top, text);
     label->SetFont(font);
+    label->Create(Page(page), left, top, text);
     texts_.push_back(std::move(label));
     return *texts_.back();
 }
@@ -87,10 +87,10 @@ void TForm1::CreateFrame(int page, const char* title, const char* subtitle) {
     f.Body.Create(Page(page), {-1, kBodyTop, 498, 306}, ui::clBtnFace, ui::clSilver);
     f.Rule.Create(Page(page), {-1, 312, 498, 2}, ui::bsTopLine, ui::bvLowered);
     f.Rule.SetColor(ui::clBtnFace);
-    f.Title.Create(Page(page), 20, 9, title);
     f.Title.SetFont(TitleFont);
-    f.Subtitle.Create(Page(page), 36, 32, subtitle);
+    f.Title.Create(Page(page), 20, 9, title);
     f.Subtitle.SetFont(BodyFont);
+    f.Subtitle.Create(Page(page), 36, 32, subtitle);
     f.Icon.Create(Page(page), {444, 12, 32, 32});
     LoadPicture(f.Icon, "MAINICON", true);
 }
@@ -212,16 +212,18 @@ void TForm1::CreatePage(int page, const PageDef& def) {
 void TForm1::CreateControl(int page, const ControlDef& c) {
     ui::TabSheet& sheet = Page(page);
     const bool onBody = Framed(page) && c.Rect.Top >= kBodyTop;
+    // Colour and font before the window is made: it is made with them.
     auto prepare = [&](ui::Window& w, bool ownColour = false) {
         if (onBody && !ownColour) w.SetColor(ui::clBtnFace);
+        if (c.Font) w.SetFont(*c.Font);
     };
     auto finish = [&](ui::Window& w) {
-        if (c.Font) w.SetFont(*c.Font);
         if (!c.Enabled) w.SetEnabled(false);
     };
     std::visit(Overloaded{
                    [&](std::monostate) { AddText(page, c.Rect.Left, c.Rect.Top, c.Text, *c.Font); },
                    [&](ui::Button* b) {
+                       prepare(*b, true);
                        b->Create(sheet, c.Rect, c.Text);
                        finish(*b);
                        if (c.Forward) b->SetDefault(true);
@@ -251,6 +253,7 @@ void TForm1::CreateControl(int page, const ControlDef& c) {
                        if (c.Checked) b->SetChecked(true);
                    },
                    [&](ui::ListBox* l) {
+                       prepare(*l, true);
                        l->Create(sheet, c.Rect);
                        l->SetItemHeight(Scale(kListRowHeight));
                        finish(*l);
