@@ -12,7 +12,6 @@
 #include "ui/StdCtrls.h"
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -42,7 +41,7 @@ constexpr bool HasOption(TPTFolderBrowseDlgOptions s, TPTFolderBrowseDlgOption o
 constexpr TPTFolderBrowseDlgOptions ptfbDefaultOptions =
     OptionSet({ptfbContextMenus, ptfbCreateFolderIcon, ptfbDeleteFolderIcon, ptfbShowHidden});
 
-using TPTFolderBrowseSelChangeEvent = std::function<void(void* sender, LPCITEMIDLIST newSel)>;
+using TPTFolderBrowseSelChangeEvent = ui::Event<void(void* sender, LPCITEMIDLIST newSel)>;
 
 // A flat button showing a 16 x 16 picture, normal and disabled; without a
 // disabled picture the normal one is drawn greyed.

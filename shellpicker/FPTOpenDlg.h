@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -21,7 +20,7 @@ using ui::wsMinimized;
 using ui::wsNormal;
 
 // An event with its sender, as the dialogs fire them.
-using TNotifyEvent = std::function<void(void* sender)>;
+using TNotifyEvent = ui::Event<void(void* sender)>;
 
 class TPTDialog {
 public:

@@ -2,9 +2,9 @@
 // stored as the binary property "Pidl".
 #pragma once
 
+#include "ui/Event.h"
 #include "shellpicker/IdLists.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +37,7 @@ public:
     std::optional<std::vector<BYTE>> WriteData() const;
     void ReadData(const BYTE* data, size_t size);
 
-    std::function<void()> OnChange;
+    ui::Event<void()> OnChange;
 
 private:
     void changed() {

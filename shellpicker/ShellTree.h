@@ -17,7 +17,6 @@
 #include <oleidl.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,13 +49,13 @@ constexpr SFGAOF kItemAttributeMask = 0xF20B0000;
 class TPTCustomShellTree : public TPTCustomTreeView {
 public:
     using TPTShAddItemEvent =
-        std::function<void(TPTCustomShellTree* sender, IShellFolder* parentFolder, LPCITEMIDLIST parentAbsIdList,
-                           LPCITEMIDLIST itemRelIdList, ULONG attribs, bool& allowAdd)>;
-    using TPTShTreeDeleteItemEvent = std::function<void(TPTCustomShellTree*, TTreeNode*, TPTShTreeData*)>;
-    using TPTShTreeInsertItemEvent = std::function<void(TPTCustomShellTree*, TTreeNode*)>;
-    using TPTShPopupHintEvent = std::function<void(TPTCustomShellTree*, const std::string& hint)>;
-    using TPTShTvCustomDrawEvent = std::function<void(TPTCustomShellTree*, TPTCustomDraw*, TTreeNode*, TPTShTreeData*)>;
-    using TNotifyEvent = std::function<void(TPTCustomShellTree*)>;
+        ui::Event<void(TPTCustomShellTree* sender, IShellFolder* parentFolder, LPCITEMIDLIST parentAbsIdList,
+                       LPCITEMIDLIST itemRelIdList, ULONG attribs, bool& allowAdd)>;
+    using TPTShTreeDeleteItemEvent = ui::Event<void(TPTCustomShellTree*, TTreeNode*, TPTShTreeData*)>;
+    using TPTShTreeInsertItemEvent = ui::Event<void(TPTCustomShellTree*, TTreeNode*)>;
+    using TPTShPopupHintEvent = ui::Event<void(TPTCustomShellTree*, const std::string& hint)>;
+    using TPTShTvCustomDrawEvent = ui::Event<void(TPTCustomShellTree*, TPTCustomDraw*, TTreeNode*, TPTShTreeData*)>;
+    using TNotifyEvent = ui::Event<void(TPTCustomShellTree*)>;
 
     TPTCustomShellTree();
     ~TPTCustomShellTree() override;

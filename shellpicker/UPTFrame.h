@@ -3,12 +3,12 @@
 // WM_PAINT; the frame invalidates the parent when it changes.
 #pragma once
 
+#include "ui/Event.h"
 #include "ui/Graphics.h"
 
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace shellpicker {
@@ -35,7 +35,7 @@ using ui::TColor;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 
 class TPTCustomFrame;
-using TPTFramePaintEvent = std::function<void(TPTCustomFrame& sender, HDC canvas)>;
+using TPTFramePaintEvent = ui::Event<void(TPTCustomFrame& sender, HDC canvas)>;
 
 class TPTCustomFrame {
 public:

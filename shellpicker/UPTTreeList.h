@@ -6,7 +6,6 @@
 #include "ui/TreeView.h"
 #include "ui/UniqueHandle.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -102,8 +101,8 @@ public:
 class TPTCustomTreeView : public ui::TCustomTreeView {
 public:
     using TPTTvOnNodeContextMenuEvent =
-        std::function<void(TPTCustomTreeView* sender, TTreeNode* node, POINT& pos, ui::TPopupMenu*& menu)>;
-    using TPTTvCustomDrawEvent = std::function<void(TPTCustomTreeView* sender, TPTCustomDraw* cd, TTreeNode* node)>;
+        ui::Event<void(TPTCustomTreeView* sender, TTreeNode* node, POINT& pos, ui::TPopupMenu*& menu)>;
+    using TPTTvCustomDrawEvent = ui::Event<void(TPTCustomTreeView* sender, TPTCustomDraw* cd, TTreeNode* node)>;
 
     TPTCustomTreeView() = default;
     ~TPTCustomTreeView() override;

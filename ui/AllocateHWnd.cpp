@@ -2,7 +2,7 @@
 
 namespace ui {
 
-UtilityWindow::UtilityWindow(Handler h) : handler_(std::move(h)) {
+UtilityWindow::UtilityWindow(Handler h) : handler_(h) {
     RegisterWindowClass("UiUtilityWindow", 0);
     CreateHandle({"UiUtilityWindow", "", WS_POPUP, WS_EX_TOOLWINDOW, {0, 0, 0, 0}, nullptr});
 }
@@ -12,8 +12,6 @@ void UtilityWindow::WndProc(TMessage& m) {
     DefaultHandler(m);
 }
 
-std::unique_ptr<UtilityWindow> AllocateHWnd(UtilityWindow::Handler h) {
-    return std::make_unique<UtilityWindow>(std::move(h));
-}
+std::unique_ptr<UtilityWindow> AllocateHWnd(UtilityWindow::Handler h) { return std::make_unique<UtilityWindow>(h); }
 
 }  // namespace ui

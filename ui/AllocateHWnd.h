@@ -12,7 +12,7 @@ namespace ui {
 class UtilityWindow : public Window {
 public:
     // The handler returns true when it handled the message (and set m.Result).
-    using Handler = std::function<bool(TMessage&)>;
+    using Handler = Event<bool(TMessage&)>;
     explicit UtilityWindow(Handler h);
 
 protected:

@@ -79,7 +79,7 @@ public:
     // the application for the main form, or hides the form.
     void Close();
 
-    std::function<void(bool& canClose)> OnCloseQuery;
+    Event<void(bool& canClose)> OnCloseQuery;
     TNotifyEvent OnClose;
     TNotifyEvent OnShow;
     TNotifyEvent OnResize;

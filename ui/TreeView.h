@@ -89,8 +89,8 @@ private:
 
 class TCustomTreeView : public Window {
 public:
-    using TNodeEvent = std::function<void(TTreeNode*)>;
-    using TNodeAllowEvent = std::function<void(TTreeNode*, bool& allow)>;
+    using TNodeEvent = Event<void(TTreeNode*)>;
+    using TNodeAllowEvent = Event<void(TTreeNode*, bool& allow)>;
 
     // The control paints its background in the window colour, and so do its icons.
     TCustomTreeView() { SetColor(clWindow); }
@@ -137,15 +137,15 @@ public:
     TNodeAllowEvent OnCollapsing;
     TNodeEvent OnCollapsed;
     TNodeAllowEvent OnEditing;
-    std::function<void(TTreeNode*, std::string& text)> OnEdited;
+    Event<void(TTreeNode*, std::string& text)> OnEdited;
     TNodeEvent OnDeletion;
     TNodeEvent OnGetImageIndex;
     TNodeEvent OnGetSelectedIndex;
-    std::function<void(WORD& key, TShiftState shift)> OnKeyDown;
+    Event<void(WORD& key, TShiftState shift)> OnKeyDown;
     // The framework's own custom draw; while either is set the control's
     // custom-draw notifications go to them.
-    std::function<void(NMTVCUSTOMDRAW&, bool& defaultDraw)> OnCustomDraw;
-    std::function<void(TTreeNode*, NMTVCUSTOMDRAW&, bool& defaultDraw)> OnCustomDrawItem;
+    Event<void(NMTVCUSTOMDRAW&, bool& defaultDraw)> OnCustomDraw;
+    Event<void(TTreeNode*, NMTVCUSTOMDRAW&, bool& defaultDraw)> OnCustomDrawItem;
 
 protected:
     // Style bits of the control; derived classes add or clear their own.

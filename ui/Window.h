@@ -28,9 +28,9 @@
 // Making a form: see ui/Form.h.
 #pragma once
 
+#include "ui/Event.h"
 #include "ui/Graphics.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,7 +47,7 @@ struct Bounds {
     int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
-using TNotifyEvent = std::function<void()>;
+using TNotifyEvent = Event<void()>;
 
 class Window {
 public:
