@@ -75,7 +75,7 @@ private:
         const unsigned check = in_[pos_ + 2] | unsigned{in_[pos_ + 3]} << 8;
         pos_ += 4;
         if (len != (~check & 0xFFFFu) || size_ - pos_ < len || out_.size() - written_ < len) damaged();
-        std::memcpy(&out_[written_], in_ + pos_, len);
+        std::memcpy(out_.data() + written_, in_ + pos_, len);
         written_ += len;
         pos_ += len;
     }
@@ -301,6 +301,7 @@ Pixels decodePng(const std::uint8_t* png, std::size_t size) {
             }
             break;
         case tag("IDAT"):
+            if (length == 0) break;  // allowed, and nothing to copy
             z.resize(z.size() + length);
             std::memcpy(z.data() + z.size() - length, data, length);
             break;

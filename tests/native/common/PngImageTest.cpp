@@ -226,6 +226,14 @@ TEST(PngImage, StoredFixedAndDynamicBlocksAndSplitImageDataDecodeAlike) {
         SCOPED_TRACE(c.what);
         expectDecodes(p, png(p, c.level, c.strategy, c.pieces));
     }
+    // Empty image data chunks are allowed anywhere among the others.
+    Bytes withEmpty = png(p);
+    const Bytes header(withEmpty.begin(), withEmpty.begin() + 33);  // signature and IHDR
+    Bytes rest(withEmpty.begin() + 33, withEmpty.end());
+    withEmpty = header;
+    chunk(withEmpty, "IDAT", {});
+    withEmpty.insert(withEmpty.end(), rest.begin(), rest.end());
+    expectDecodes(p, withEmpty);
 }
 
 TEST(PngImage, DamagedAndUnsupportedFilesFailWithAnError) {
