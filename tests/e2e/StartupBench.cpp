@@ -5,7 +5,8 @@
 // start one after the other, so a round's ratio is the least disturbed by other
 // work on a shared machine). Every program shows a "Next >" push button; the frame counts as
 // painted once the window and that button are visible and neither has anything
-// left to paint (empty update regions).
+// left to paint (empty update regions). The order of the programs turns by one
+// each round.
 //   startup_bench <Setup.exe> <minimal.exe> [rounds] [peer.exe...]
 #include "tests/win32/support/Bench.h"
 #include "ui/UniqueHandle.h"
@@ -92,8 +93,15 @@ int main(int argc, char** argv) {
     for (int i = 4; i < argc; ++i) programs.push_back(argv[i]);
     for (const auto& p : programs) StartOnce(p);  // warm the file cache for all
     std::vector<std::vector<double>> times(programs.size());
+    // Each round starts with the next program: where a program stands in a round
+    // changes its time (the first of a round is the slower), so each stands first
+    // as often as the others.
+    const size_t n = programs.size();
     for (int r = 0; r < rounds; ++r)
-        for (size_t p = 0; p < programs.size(); ++p) times[p].push_back(StartOnce(programs[p]));
+        for (size_t k = 0; k < n; ++k) {
+            const size_t p = (static_cast<size_t>(r) + k) % n;
+            times[p].push_back(StartOnce(programs[p]));
+        }
     const double minimal = bench::median(times[1]);
     std::printf(
         "first frame, medians of %d rounds (min-max), ratio to the minimal window program, median of the"
