@@ -87,6 +87,12 @@ Form* ParentForm(const Window& w) noexcept {
     return Window::FromHandleAs<Form>(h);
 }
 
+HICON ProgramIcon(const char* name, bool small) {
+    const int cx = small ? ::GetSystemMetrics(SM_CXSMICON) : ::GetSystemMetrics(SM_CXICON);
+    const int cy = small ? ::GetSystemMetrics(SM_CYSMICON) : ::GetSystemMetrics(SM_CYICON);
+    return static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), name, IMAGE_ICON, cx, cy, LR_SHARED));
+}
+
 void Form::Create(const Params& p) {
     RegisterWindowClass(p.ClassName);
     DWORD style = StyleOf(p);
@@ -115,7 +121,7 @@ void Form::Create(const Params& p) {
     }
     if (p.Icon) {
         Perform(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(p.Icon));
-        Perform(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(p.Icon));
+        Perform(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(p.SmallIcon ? p.SmallIcon : p.Icon));
     }
 }
 

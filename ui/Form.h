@@ -44,6 +44,10 @@ struct TBorderIcons {
     bool Maximize = true;
 };
 
+// The program's icon resource `name` at the system's large or small icon size,
+// shared (not to be destroyed).
+HICON ProgramIcon(const char* name, bool small = false);
+
 class Form : public Window {
 public:
     struct Params {
@@ -54,6 +58,7 @@ public:
         TBorderIcons Icons{};
         HWND Owner = nullptr;
         HICON Icon = nullptr;              // not owned
+        HICON SmallIcon = nullptr;         // not owned; Icon made smaller when none
         const char* ClassName = "UiForm";  // others may look for the window by it
     };
     void Create(const Params& p);

@@ -8,7 +8,8 @@ SilentProgress::SilentProgress() {
             .ClientHeight = 110,
             .BorderStyle = ui::bsSingle,
             .Icons = {.SystemMenu = true, .Minimize = true, .Maximize = false},
-            .Icon = ::LoadIconA(::GetModuleHandleA(nullptr), "MAINICON")});
+            .Icon = ui::ProgramIcon("MAINICON"),
+            .SmallIcon = ui::ProgramIcon("MAINICON", true)});
     SetFont(TextFont);
     Label1.Create(*this, 12, 12, "Installing Karvelo...");
     Label1.SetFont(TextFont);

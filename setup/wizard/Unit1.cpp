@@ -46,7 +46,8 @@ TForm1::TForm1(SetupPlatform& platform) : platform_(platform) {
             .ClientHeight = 362,
             .BorderStyle = ui::bsSingle,
             .Icons = {.SystemMenu = true, .Minimize = true, .Maximize = false},
-            .Icon = ::LoadIconA(::GetModuleHandleA(nullptr), "MAINICON")});
+            .Icon = ui::ProgramIcon("MAINICON"),
+            .SmallIcon = ui::ProgramIcon("MAINICON", true)});
     SetColor(ui::clWhite);
     SetFont(DefaultFont);
     PageControl1.Create(*this, {-4, -6, 504, 399}, 1);  // the welcome page; the others after the first frame

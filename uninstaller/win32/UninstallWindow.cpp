@@ -42,8 +42,8 @@ bool UninstallWindow::create() {
             .BorderStyle = ui::bsSingle,
             .Icons = {.Maximize = false},
             .Icon = bigIcon_.get(),
+            .SmallIcon = smallIcon_.get(),
             .ClassName = kUninstallWindowClass});
-    Perform(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
     SetFont(DefaultFont);
     ui::Application().SetMainForm(this);
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 namespace wizardtest {
 namespace {
@@ -230,7 +231,16 @@ TEST_F(WizardLayout, WindowGeometryStyleAndContainer) {
     EXPECT_EQ(w.Page(), 0);
     // Pictures came with the program.
     for (ui::Image* img : {&w.Form().Image1, &w.Form().Image2, &w.Form().Image3}) EXPECT_FALSE(img->Empty());
-    EXPECT_NE(::SendMessageA(h, WM_GETICON, ICON_BIG, 0), 0);
+    // The title bar's icon is the small image of the icon, not the large one made smaller.
+    for (auto [which, size] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        auto icon = reinterpret_cast<HICON>(::SendMessageA(h, WM_GETICON, static_cast<WPARAM>(which), 0));
+        ICONINFO info{};
+        ASSERT_TRUE(icon && ::GetIconInfo(icon, &info)) << which;
+        ui::UniqueGdiObject colour(info.hbmColor), mask(info.hbmMask);
+        BITMAP bm{};
+        ::GetObjectA(info.hbmColor, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, ::GetSystemMetrics(size)) << which;
+    }
     EXPECT_EQ(w.Form().ListBox3.ItemHeight(), 13);
 }
 
