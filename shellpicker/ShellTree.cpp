@@ -265,7 +265,7 @@ void TPTCustomShellTree::FillNode(IShellFolder* folder, TTreeNode* node) {
     auto before = [folder](const UniqueIdList& a, const UniqueIdList& b) {
         return shellOrder(folder, a.get(), b.get()) < 0;
     };
-    if (!std::is_sorted(read.begin(), read.end(), before)) karvelo::stableSort(read, before);
+    karvelo::stableSort(read, before);
     // Each child goes last, and its node keeps the item read.
     for (UniqueIdList& item : read) {
         HRESULT added = addItem(folder, parentAbs.get(), std::move(item), node, true);

@@ -329,8 +329,7 @@ void TCustomTreeView::SortChildren(TTreeNode* node, const std::function<int(TTre
                                    bool recurse) {
     auto& list = node ? node->children_ : topNodes_;
     auto less = [&](TTreeNode* a, TTreeNode* b) { return compare(a, b) < 0; };
-    if (!std::is_sorted(list.begin(), list.end(), less)) {
-        karvelo::stableSort(list, less);
+    if (karvelo::stableSort(list, less)) {
         reindex(list, 0);
         TVSORTCB sort{};
         sort.hParent = node ? node->ItemId : TVI_ROOT;

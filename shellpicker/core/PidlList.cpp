@@ -25,10 +25,7 @@ int PidlList::AddObject(Byte* list, void* object) {
 
 void PidlList::SetSorted(bool value) {
     auto less = [this](const Entry& a, const Entry& b) { return CompareLists(a.list, b.list) < 0; };
-    // Lists often arrive in order already; checking costs n comparisons.
-    if (value && !sorted_ && !std::is_sorted(entries_.begin(), entries_.end(), less)) {
-        karvelo::stableSort(entries_, less);
-    }
+    if (value && !sorted_) karvelo::stableSort(entries_, less);
     sorted_ = value;
 }
 

@@ -33,10 +33,22 @@ TEST(StableOrder, SortsByTheKeyAndKeepsEqualItemsInTheirOrder) {
 TEST(StableOrder, StableSortMovesItemsThatCannotBeCopiedIntoOrder) {
     std::vector<std::unique_ptr<std::string>> items;
     for (const char* s : {"b2", "a1", "b1", "a2", "c1"}) items.push_back(std::make_unique<std::string>(s));
-    stableSort(items, [](const auto& x, const auto& y) { return (*x)[0] < (*y)[0]; });  // by letter only
+    EXPECT_TRUE(stableSort(items, [](const auto& x, const auto& y) { return (*x)[0] < (*y)[0]; }));  // by letter only
     std::vector<std::string> got;
     for (const auto& p : items) got.push_back(*p);
     EXPECT_EQ(got, (std::vector<std::string>{"a1", "a2", "b2", "b1", "c1"}));
+}
+
+// Items in order already cost one comparison each and stay where they are.
+TEST(StableOrder, ItemsInOrderAreOnlyChecked) {
+    std::vector<int> items{1, 2, 2, 5, 9};
+    int comparisons = 0;
+    EXPECT_FALSE(stableSort(items, [&](int a, int b) {
+        ++comparisons;
+        return a < b;
+    }));
+    EXPECT_EQ(comparisons, 4);
+    EXPECT_EQ(items, (std::vector<int>{1, 2, 2, 5, 9}));
 }
 
 TEST(StableOrder, AComparisonThatThrowsLeavesTheItemsAsTheyWere) {
