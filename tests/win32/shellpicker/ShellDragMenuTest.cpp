@@ -175,10 +175,15 @@ struct MenuWithMenu2 : TPTComObject<MenuWithMenu2, IContextMenu2> {
 
 class TestTree : public TPTShellTree {
 public:
-    using TPTCustomShellTree::BeginOleDrag;
     using TPTCustomShellTree::CreateDropSource;
     using TPTCustomShellTree::DropOnSendTo;
     using TPTCustomShellTree::ShowShellContextMenu;
+
+    std::atomic<int> dragsBegun{0};
+    void BeginOleDrag(TTreeNode* n, bool rightButton) override {
+        ++dragsBegun;
+        TPTShellTree::BeginOleDrag(n, rightButton);
+    }
 
     // Drop targets: a double when set, else the shell's.
     ComPtr<IDropTarget> targetDouble;
@@ -259,6 +264,9 @@ public:
 class DragMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The pointer rests clear of the form, so no window appears under it and
+        // no move of the user's reaches a tree unasked.
+        ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
         form.Create({.Caption = "Drag and menu test", .Left = 40, .Top = 40, .ClientWidth = 420, .ClientHeight = 400});
         form.Show();
         ::SetForegroundWindow(form.Handle());
@@ -800,10 +808,18 @@ TEST_F(DragMenuTest, RightClickOnANodeOpensTheShellMenuOfThatFolder) {
     const POINTL at = screenPoint(clicked);
     std::vector<UINT> shown;  // the command ids of the menu on screen (no separators)
     std::atomic<bool> closed{false};
+    std::string stuck;  // where the user's part stopped
     std::thread user([&] {
-        if (!guitest::ClickAt(POINT{at.x, at.y}, true)) return;
+        if (!guitest::ClickAt(POINT{at.x, at.y}, true)) {
+            stuck = "the click was not sent";
+            return;
+        }
         HWND w = waitForMenu();
-        if (!w) return;
+        if (!w) {
+            stuck = "no menu appeared; menus built " + std::to_string(tree->menusBuilt.load()) + ", drags begun " +
+                    std::to_string(tree->dragsBegun.load());
+            return;
+        }
         HMENU m = menuOf(w);
         for (int i = 0, n = ::GetMenuItemCount(m); i < n; ++i)
             if (UINT id = ::GetMenuItemID(m, i); id != 0 && id != static_cast<UINT>(-1)) shown.push_back(id);
@@ -812,8 +828,9 @@ TEST_F(DragMenuTest, RightClickOnANodeOpensTheShellMenuOfThatFolder) {
     });
     const bool done = pumpUntil([&] { return closed.load(); }, 30000);
     user.join();
-    ASSERT_TRUE(done) << "a menu opened and Esc closed it";
+    ASSERT_TRUE(done) << "a menu opened and Esc closed it: " << stuck;
     EXPECT_EQ(tree->menuNodes, std::vector<TTreeNode*>{clicked});
+    EXPECT_EQ(tree->dragsBegun.load(), 0) << "a click, not a drag";
     EXPECT_EQ(tree->menusBuilt.load(), 1);
     std::vector<UINT> built;
     std::vector<std::string> verbs;

@@ -160,15 +160,18 @@ bool StrikeKey(WORD virtualKey) {
 }
 
 bool ClickAt(POINT screen, bool rightButton) {
-    INPUT steps[3]{};
+    // The pointer goes there first, and the press waits until it is there: a move
+    // that reaches the window after the button went down reads as the start of a drag.
+    if (!::SetCursorPos(screen.x, screen.y) || !WaitFor([&] {
+            POINT p;
+            return ::GetCursorPos(&p) && p.x == screen.x && p.y == screen.y;
+        }))
+        return false;
+    INPUT steps[2]{};
     for (INPUT& i : steps) i.type = INPUT_MOUSE;
-    // Absolute moves are in 1/65536 of the primary screen.
-    steps[0].mi.dx = ::MulDiv(screen.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
-    steps[0].mi.dy = ::MulDiv(screen.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-    steps[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    steps[1].mi.dwFlags = rightButton ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    steps[2].mi.dwFlags = rightButton ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    return ::SendInput(3, steps, sizeof(INPUT)) == 3;
+    steps[0].mi.dwFlags = rightButton ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    steps[1].mi.dwFlags = rightButton ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    return ::SendInput(2, steps, sizeof(INPUT)) == 2;
 }
 
 MessageBoxSeen WaitForMessageBox(std::chrono::milliseconds timeout) {

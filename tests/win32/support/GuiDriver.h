@@ -58,7 +58,8 @@ bool Focus(HWND control);
 bool TypeKey(HWND control, WORD virtualKey);
 // Strikes the key with real keyboard input wherever the focus is.
 bool StrikeKey(WORD virtualKey);
-// Moves the mouse to the screen point and clicks there with real mouse input.
+// Moves the pointer to the screen point, waits until it is there and clicks there
+// with real mouse input (button down, button up).
 bool ClickAt(POINT screen, bool rightButton = false);
 
 // A visible message box (#32770) of this test's desktop.
