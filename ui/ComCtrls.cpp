@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include "common/error.h"
+#include "ui/Form.h"
+#include "ui/StdCtrls.h"
 
 namespace ui {
 
@@ -39,6 +41,24 @@ void PageControl::LayoutPages() {
     for (auto& p : pages_) p->SetBounds({Scale(4), Scale(6), ClientWidth() - Scale(8), ClientHeight() - Scale(10)});
 }
 
+// Where the focus goes on a page just shown, as a wizard's user expects: the page's
+// forward (default) button, or while that is disabled the first control in tab
+// order. Never Cancel by itself: a page that offers nothing else (the progress of
+// a run) keeps the focus on the container, so a held Enter cannot answer the
+// question Cancel asks.
+HWND PageControl::FocusTarget(int index) const {
+    HWND page = pages_[static_cast<size_t>(index)]->Handle();
+    if (Button* b = Form::ShowingButton(page, true); b && b->Enabled()) return b->Handle();
+    // The tab order comes round to its first control again.
+    const HWND first = ::GetNextDlgTabItem(page, nullptr, FALSE);
+    for (HWND h = first, next; h; h = next) {
+        if (auto* b = FromHandleAs<Button>(h); !(b && b->Cancel)) return h;
+        next = ::GetNextDlgTabItem(page, h, FALSE);
+        if (next == first || next == h) break;
+    }
+    return Handle();
+}
+
 void PageControl::SetActivePageIndex(int index) {
     if (index < 0 || index >= PageCount()) throw karvelo::Error("page index out of range");
     if (index == active_) return;
@@ -46,9 +66,15 @@ void PageControl::SetActivePageIndex(int index) {
     active_ = index;
     pages_[static_cast<size_t>(index)]->Show();
     if (old >= 0) {
-        // Focus must not stay on a control that is about to vanish.
-        HWND focus = ::GetFocus();
-        if (focus && ::IsChild(pages_[static_cast<size_t>(old)]->Handle(), focus)) ::SetFocus(Handle());
+        // The focus must not stay on a control that is about to vanish: it moves on
+        // to the new page, now or when the form is activated again.
+        Form* form = ParentForm(*this);
+        HWND focus = form ? form->ActiveControl() : ::GetFocus();
+        HWND oldPage = pages_[static_cast<size_t>(old)]->Handle();
+        if (focus && (focus == Handle() || focus == oldPage || ::IsChild(oldPage, focus))) {
+            HWND target = FocusTarget(index);
+            form ? form->SetActiveControl(target) : static_cast<void>(::SetFocus(target));
+        }
         pages_[static_cast<size_t>(old)]->Hide();
     }
     if (OnChange) OnChange();

@@ -33,6 +33,8 @@ public:
     int PageCount() const noexcept { return static_cast<int>(pages_.size()); }
     TabSheet& Page(int index) { return *pages_.at(static_cast<size_t>(index)); }
     int ActivePageIndex() const noexcept { return active_; }
+    // Shows the page. A focus on the page left moves to the new page's default
+    // button, or when that is disabled to its first control in tab order.
     void SetActivePageIndex(int index);
     TNotifyEvent OnChange;
 
@@ -41,6 +43,7 @@ protected:
 
 private:
     void LayoutPages();
+    HWND FocusTarget(int index) const;
     std::vector<std::unique_ptr<TabSheet>> pages_;
     int active_ = -1;
 };

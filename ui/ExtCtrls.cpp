@@ -29,6 +29,10 @@ void CustomControl::WndProc(TMessage& m) {
         Paint(dc.get(), r);
         return;
     }
+    if (m.Msg == WM_NEXTDLGCTL) {  // a memo's Tab, for the form to move the focus
+        m.Result = ::SendMessageA(::GetParent(Handle()), m.Msg, m.WParam, m.LParam);
+        return;
+    }
     Window::WndProc(m);
 }
 

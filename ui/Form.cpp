@@ -130,7 +130,7 @@ bool Form::DialogKey(const MSG& msg) {
     if (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
     const auto* form = FromHandleAs<Form>(::GetAncestor(msg.hwnd, GA_ROOT));
     if (!form || ControlKeepsKey(msg)) return false;
-    Button* button = form->ShowingButton(msg.wParam == VK_RETURN);
+    Button* button = ShowingButton(form->Handle(), msg.wParam == VK_RETURN);
     if (!button) return false;
     if (auto* focused = FromHandleAs<Button>(msg.hwnd);
         focused && msg.wParam == VK_RETURN && ::IsWindowVisible(msg.hwnd))
@@ -143,10 +143,23 @@ bool Form::DialogKey(const MSG& msg) {
     return true;
 }
 
-Button* Form::ShowingButton(bool defaultButton) const {
+Button* Form::ShowingButton(HWND within, bool defaultButton) {
     ButtonSearch search{defaultButton, nullptr};
-    ::EnumChildWindows(Handle(), FindShowingButton, reinterpret_cast<LPARAM>(&search));
+    ::EnumChildWindows(within, FindShowingButton, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND Form::ActiveControl() const noexcept {
+    if (::GetActiveWindow() != Handle()) return focused_;
+    HWND focus = ::GetFocus();
+    return focus && ::IsChild(Handle(), focus) ? focus : nullptr;
+}
+
+void Form::SetActiveControl(HWND control) {
+    if (::GetActiveWindow() == Handle())
+        ::SetFocus(control);
+    else
+        focused_ = control;
 }
 
 void Form::ChangeDpi(int dpi) {
@@ -268,6 +281,18 @@ void Form::WndProc(TMessage& m) {
             return;
         }
         break;
+    case WM_NEXTDLGCTL: {
+        // As a dialog does: a multi-line edit leaves Tab to its parent by this message
+        // (the dialog manager leaves the key to it), and the containers pass it up.
+        HWND target = LOWORD(m.LParam) ? reinterpret_cast<HWND>(m.WParam)
+                                       : ::GetNextDlgTabItem(Handle(), ::GetFocus(), m.WParam != 0);
+        if (target) {
+            if (::SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessageA(target, EM_SETSEL, 0, -1);
+            ::SetFocus(target);
+        }
+        m.Result = 0;
+        return;
+    }
     case WM_SYSCOLORCHANGE:
         // Top-level windows alone hear of new system colours: pass it on to every control.
         ::EnumChildWindows(Handle(), PassSysColorChange, reinterpret_cast<LPARAM>(&m));

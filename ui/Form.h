@@ -98,8 +98,15 @@ public:
     // for, such as a label being edited; a read-only memo asks in vain. False when
     // the key is not the form's to take.
     static bool DialogKey(const MSG& msg);
-    // The default (or else the cancel) button that shows on the form, or null.
-    Button* ShowingButton(bool defaultButton) const;
+    // The default (or else the cancel) button that shows inside the window (a form,
+    // a page) at any depth, or null.
+    static Button* ShowingButton(HWND within, bool defaultButton);
+
+    // The control with the keyboard focus, or while the form is not active the one
+    // that gets it when the form is activated again; null when there is none.
+    HWND ActiveControl() const noexcept;
+    // Focuses the control now, or when the form is activated again.
+    void SetActiveControl(HWND control);
 
     static constexpr char Kind = 0;
 

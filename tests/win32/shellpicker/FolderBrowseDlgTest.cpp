@@ -132,11 +132,7 @@ TEST_F(BrowseDlgTest, OpensWithClientSizeCaptionAndBorder) {
     EXPECT_TRUE(style & WS_MAXIMIZEBOX);
     EXPECT_FALSE(style & WS_MINIMIZEBOX);
     // The focus starts in the first control, the tree.
-    GUITHREADINFO gui{};
-    gui.cbSize = sizeof gui;
-    EXPECT_TRUE(WaitFor([&] {
-        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(form, nullptr), &gui) && gui.hwndFocus == Tree(form);
-    }));
+    EXPECT_TRUE(WaitFor([&] { return FocusOf(form) == Tree(form); }));
     // Centred on the work area.
     RECT work, window;
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);

@@ -146,17 +146,29 @@ bool Focus(HWND control) {
     });
 }
 
-bool TypeKey(HWND control, WORD virtualKey) { return Focus(control) && StrikeKey(virtualKey); }
+bool TypeKey(HWND control, WORD virtualKey, WORD modifier) { return Focus(control) && StrikeKey(virtualKey, modifier); }
 
-bool StrikeKey(WORD virtualKey) {
-    INPUT keys[2]{};
-    for (INPUT& k : keys) {
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+bool StrikeKey(WORD virtualKey, WORD modifier) {
+    INPUT keys[4]{};
+    UINT count = 0;
+    auto add = [&](WORD key, DWORD flags) {
+        INPUT& k = keys[count++];
         k.type = INPUT_KEYBOARD;
-        k.ki.wVk = virtualKey;
-        k.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
-    }
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    return ::SendInput(2, keys, sizeof(INPUT)) == 2;
+        k.ki.wVk = key;
+        k.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+        k.ki.dwFlags = flags;
+    };
+    if (modifier) add(modifier, 0);
+    add(virtualKey, 0);
+    add(virtualKey, KEYEVENTF_KEYUP);
+    if (modifier) add(modifier, KEYEVENTF_KEYUP);
+    return ::SendInput(count, keys, sizeof(INPUT)) == count;
 }
 
 bool ClickAt(POINT screen, bool rightButton) {

@@ -55,9 +55,12 @@ void SetEditText(HWND edit, const std::string& text);
 // focus; false when it did not get it. Windows of this test process only.
 bool Focus(HWND control);
 // Focus, then the key struck with real keyboard input (key down, key up).
-bool TypeKey(HWND control, WORD virtualKey);
-// Strikes the key with real keyboard input wherever the focus is.
-bool StrikeKey(WORD virtualKey);
+bool TypeKey(HWND control, WORD virtualKey, WORD modifier = 0);
+// The window with the keyboard focus on the thread that owns the window, or null.
+HWND FocusOf(HWND window);
+// Strikes the key with real keyboard input wherever the focus is, with the
+// modifier (VK_SHIFT, VK_CONTROL...) held down around it when one is given.
+bool StrikeKey(WORD virtualKey, WORD modifier = 0);
 // Moves the pointer to the screen point, waits until it is there and clicks there
 // with real mouse input (button down, button up).
 bool ClickAt(POINT screen, bool rightButton = false);

@@ -315,6 +315,79 @@ TEST_F(UiFramework, PageControlShowsOnePageAtATime) {
     EXPECT_THROW(f.Pages.SetActivePageIndex(2), karvelo::Error);
 }
 
+// The focus on a page that is left goes on to the new page: to its default button,
+// or while that is disabled to its first control in tab order, never to Cancel
+// alone. An inactive form keeps that place for its next activation.
+TEST_F(UiFramework, TheFocusFollowsThePageNowOrWhenTheFormIsActivatedAgain) {
+    TestForm f;
+    ui::Edit name;
+    ui::Button next, cancel, cancelOnly;
+    ui::Window& page1 = f.Pages.Page(1);
+    name.Create(page1, {10, 10, 150, 21}, "");
+    next.Create(page1, {100, 150, 75, 21}, "Next >");
+    next.SetDefault(true);
+    next.SetEnabled(false);
+    cancel.Create(page1, {190, 150, 75, 21}, "Cancel");
+    cancel.Cancel = true;
+    f.Pages.AddPages(1);
+    cancelOnly.Create(f.Pages.Page(2), {190, 150, 75, 21}, "Cancel");
+    cancelOnly.Cancel = true;
+    f.Show();
+    ASSERT_TRUE(::SetForegroundWindow(f.Handle()));
+    f.Button2.SetFocus();
+    ASSERT_EQ(::GetFocus(), f.Button2.Handle());
+
+    struct Step {
+        const char* what;
+        int page;
+        HWND focused;
+    } steps[] = {
+        {"default button disabled: the first in tab order", 1, name.Handle()},
+        {"no default button: the first in tab order", 0, f.Button1.Handle()},
+        {"only Cancel: the container", 2, f.Pages.Handle()},
+        {"from the container", 1, name.Handle()},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        f.Pages.SetActivePageIndex(s.page);
+        EXPECT_EQ(::GetFocus(), s.focused);
+    }
+    next.SetEnabled(true);
+    f.Pages.SetActivePageIndex(0);
+    f.Pages.SetActivePageIndex(1);
+    EXPECT_EQ(::GetFocus(), next.Handle()) << "the default button";
+
+    // Changed while another window is active: the place waits for the form.
+    f.Pages.SetActivePageIndex(0);
+    f.Button2.SetFocus();
+    TestForm other;
+    other.Show();
+    ::SetActiveWindow(other.Handle());
+    ASSERT_EQ(::GetActiveWindow(), other.Handle());
+    f.Pages.SetActivePageIndex(1);
+    EXPECT_FALSE(::IsChild(f.Handle(), ::GetFocus()));
+    EXPECT_EQ(f.ActiveControl(), next.Handle());
+    ::SetActiveWindow(f.Handle());
+    EXPECT_EQ(::GetFocus(), next.Handle());
+}
+
+// A multi-line edit leaves Tab to its parent (WM_NEXTDLGCTL): the form moves the
+// focus on, so a memo is no trap for the keyboard.
+TEST_F(UiFramework, TabLeavesAMemo) {
+    TestForm f;
+    ui::Edit memo;
+    memo.Create(f.Pages.Page(0), {10, 120, 150, 25}, "line one\r\nline two", {.MultiLine = true, .ReadOnly = true});
+    f.Show();
+    ASSERT_TRUE(::SetForegroundWindow(f.Handle()));
+    RunWhileDriving([&] {
+        ASSERT_TRUE(TypeKey(memo.Handle(), VK_TAB));
+        // The memo was made last: the tab order comes round to the first control.
+        EXPECT_TRUE(WaitFor([&] { return FocusOf(f.Handle()) == f.Button1.Handle(); }));
+        ASSERT_TRUE(TypeKey(memo.Handle(), VK_TAB, VK_SHIFT));
+        EXPECT_TRUE(WaitFor([&] { return FocusOf(f.Handle()) == f.List1.Handle(); }));
+    });
+}
+
 TEST_F(UiFramework, PopupMenuItemsCarryTheirStates) {
     ui::TPopupMenu menu;
     menu.Add("Open").Default = true;

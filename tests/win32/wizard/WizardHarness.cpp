@@ -95,6 +95,12 @@ bool Wizard::WaitPage(int page) {
     return WaitFor([&] { return Page() == page; });
 }
 
+HWND Wizard::Focused() const { return FocusOf(handle_); }
+
+bool Wizard::WaitFocused(const ui::Window& control) const {
+    return WaitFor([&] { return Focused() == control.Handle(); });
+}
+
 void Wizard::Press(ui::Window& button) {
     // Sent, not posted: returns once the handler has run.
     ::SendMessageA(button.Handle(), BM_CLICK, 0, 0);

@@ -53,6 +53,9 @@ public:
     // The page on screen, or -1.
     int Page();
     bool WaitPage(int page);
+    // The window with the keyboard focus on the wizard's thread, or null.
+    HWND Focused() const;
+    bool WaitFocused(const ui::Window& control) const;
     bool Ended() const { return ui_->Done(); }
     bool WaitEnded() { return ui_->Join(guitest::kTimeout); }
     // Clicks a button of the wizard and waits until the click has been handled

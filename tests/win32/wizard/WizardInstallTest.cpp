@@ -104,8 +104,12 @@ TEST_F(WizardInstall, EnterInstallsEscAsksWhileInstallingAndEnterFinishes) {
     EXPECT_EQ(box.Caption, "Tips");
     EXPECT_EQ(box.Text, setup::ExitQuestion);
     EXPECT_EQ(w.Page(), 6);
+    // The Installing page offers only Cancel, and the focus stays off it: a held
+    // Enter must not answer the question.
+    EXPECT_EQ(f.ActiveControl(), f.PageControl1.Handle());
     ASSERT_TRUE(AnswerMessageBox(box, IDNO));
     ASSERT_TRUE(w.WaitPage(7));
+    EXPECT_TRUE(w.WaitFocused(f.Button20)) << "Finish has the focus";
     EXPECT_TRUE(fileExists(Folder() + "Karvelo.exe"));
 
     ASSERT_TRUE(CheckedOf(f.CheckBox3));

@@ -33,12 +33,7 @@ void EscAsksAndNoStays(Wizard& w, ui::Window& focus, int page) {
     EXPECT_EQ(w.Page(), page);
     EXPECT_FALSE(w.Ended());
     // Pressed as the dialog manager presses it: the focus did not go to Cancel.
-    EXPECT_TRUE(WaitFor([&] {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(w.Handle(), nullptr), &info) &&
-               info.hwndFocus == focus.Handle();
-    }));
+    EXPECT_TRUE(w.WaitFocused(focus));
 }
 
 TEST_F(WizardKeyboard, EnterGoesForwardAndEscAsksOnEveryPageBeforeTheInstall) {
@@ -73,6 +68,51 @@ TEST_F(WizardKeyboard, EnterGoesForwardAndEscAsksOnEveryPageBeforeTheInstall) {
         ASSERT_TRUE(w.WaitPage(s.next));
     }
     EXPECT_EQ(TextOf(f.Edit1), temp.path());
+}
+
+// Keys alone, struck where the focus is: after each page change the focus is on
+// the new page's forward button, or on the first control in its tab order while
+// that button is disabled, so the next key acts on the page on screen.
+TEST_F(WizardKeyboard, KeysAloneWalkThePagesAndTheFocusFollows) {
+    platform.notAdmin = true;
+    Wizard w(platform, real);
+    setup::TForm1& f = w.Form();
+    ASSERT_TRUE(Focus(f.Button1.Handle()));
+    struct Step {
+        const char* what;
+        WORD key;
+        WORD modifier;
+        int page;             // the page on screen after the key
+        ui::Window* focused;  // and the control with the focus
+    } steps[] = {
+        {"Space on Next", VK_SPACE, 0, 8, &f.Button21},
+        {"Enter on Continue", VK_RETURN, 0, 1, &f.Memo1},  // Next is disabled
+        {"Tab into the choice: its checked button", VK_TAB, 0, 1, &f.RadioButton2},
+        {"Up to accept", VK_UP, 0, 1, &f.RadioButton1},
+        {"Space", VK_SPACE, 0, 1, &f.RadioButton1},
+        {"Enter", VK_RETURN, 0, 2, &f.Button7},
+        {"Enter", VK_RETURN, 0, 3, &f.Button11},
+        {"Shift+Tab to Back", VK_TAB, VK_SHIFT, 3, &f.Button10},
+        {"Space on Back", VK_SPACE, 0, 2, &f.Button7},
+        {"Shift+Tab to Back", VK_TAB, VK_SHIFT, 2, &f.Button6},
+        {"Enter on Back", VK_RETURN, 0, 1, &f.Button4},  // enabled now
+        {"Enter", VK_RETURN, 0, 2, &f.Button7},
+        {"Enter", VK_RETURN, 0, 3, &f.Button11},
+        {"Enter", VK_RETURN, 0, 4, &f.Button14},
+        {"Enter", VK_RETURN, 0, 5, &f.Button17},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.what) + " to page " + std::to_string(s.page));
+        ASSERT_TRUE(StrikeKey(s.key, s.modifier));
+        ASSERT_TRUE(w.WaitPage(s.page));
+        ASSERT_TRUE(w.WaitFocused(*s.focused))
+            << "focus on " << ClassName(w.Focused()) << " \"" << Text(w.Focused()) << "\"";
+        if (s.page == 2) SetEditText(f.Edit1.Handle(), temp.path());  // an existing folder: no question
+    }
+    EXPECT_TRUE(CheckedOf(f.RadioButton1));
+    EXPECT_EQ(TextOf(f.Edit1), temp.path());
+    // Esc where the focus is asks; No leaves the page and the focus as they were.
+    EscAsksAndNoStays(w, f.Button17, 5);
 }
 
 TEST_F(WizardKeyboard, EnterOnAFocusedPushButtonPressesThatButton) {
