@@ -125,6 +125,14 @@ function(karvelo_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
   endif()
   if(A_GUI)
-    set_tests_properties(${name} PROPERTIES LABELS gui)
+    karvelo_gui_test(${name})
   endif()
+endfunction()
+
+# A test that drives windows. GUI tests share one display, its foreground window
+# and its keyboard focus: ctest runs one of them at a time (-j runs others beside it).
+# Call it after any set_tests_properties(... RESOURCE_LOCK ...) of the test.
+function(karvelo_gui_test name)
+  set_property(TEST ${name} APPEND PROPERTY LABELS gui)
+  set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK display)
 endfunction()
