@@ -1,8 +1,11 @@
 #include "ui/StdCtrls.h"
 
+#include "ui/Form.h"
 #include "ui/Guards.h"
 
-#include "ui/Form.h"
+#include <algorithm>
+#include <exception>
+#include <vector>
 
 namespace ui {
 
@@ -39,24 +42,23 @@ void Button::DrawAsDefault(bool on) {
 }
 
 namespace {
-struct BorderPass {
-    const Button* focused;  // the push button with the focus, or null
-                            // (default buttons on hidden pages keep their border)
-    bool anyDefault;
-    bool draw;  // the first pass only looks for a default button
+// The push buttons of a form, at any depth, in one walk over its windows.
+struct ButtonSearch {
+    std::vector<Button*> found;
+    std::exception_ptr failure;  // carried past the system's frames
 };
-}  // namespace
 
-BOOL CALLBACK Button::DrawDefaultBorder(HWND h, LPARAM l) {
-    auto* pass = reinterpret_cast<BorderPass*>(l);
-    if (auto* b = FromHandleAs<Button>(h)) {
-        if (!pass->draw)
-            pass->anyDefault |= b->Default();
-        else
-            b->DrawAsDefault(b == pass->focused || (b->Default() && !(pass->focused && ::IsWindowVisible(h))));
+BOOL CALLBACK CollectButton(HWND h, LPARAM l) {
+    auto* search = reinterpret_cast<ButtonSearch*>(l);
+    try {
+        if (auto* b = Window::FromHandleAs<Button>(h)) search->found.push_back(b);
+    } catch (...) {
+        search->failure = std::current_exception();
+        return FALSE;
     }
     return TRUE;
 }
+}  // namespace
 
 void Button::WndProc(TMessage& m) {
     Window::WndProc(m);
@@ -70,11 +72,14 @@ void Button::WndProc(TMessage& m) {
         if (next && ParentForm(*next) == form) return;
         focused = nullptr;
     }
-    BorderPass pass{focused, false, false};
-    ::EnumChildWindows(form->Handle(), DrawDefaultBorder, reinterpret_cast<LPARAM>(&pass));
-    if (!pass.anyDefault) return;  // a form without a default button looks as it always did
-    pass.draw = true;
-    ::EnumChildWindows(form->Handle(), DrawDefaultBorder, reinterpret_cast<LPARAM>(&pass));
+    ButtonSearch search;
+    ::EnumChildWindows(form->Handle(), CollectButton, reinterpret_cast<LPARAM>(&search));
+    if (search.failure) std::rethrow_exception(search.failure);
+    // A form without a default button looks as it always did. Default buttons on
+    // hidden pages keep their border.
+    if (std::none_of(search.found.begin(), search.found.end(), [](const Button* b) { return b->Default(); })) return;
+    for (Button* b : search.found)
+        b->DrawAsDefault(b == focused || (b->Default() && !(focused && ::IsWindowVisible(b->Handle()))));
 }
 
 bool Button::CNCommand(WORD code) {

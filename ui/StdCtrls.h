@@ -32,7 +32,6 @@ protected:
 
 private:
     void DrawAsDefault(bool on);
-    static BOOL CALLBACK DrawDefaultBorder(HWND h, LPARAM pass);
     bool default_ = false;
 };
 

@@ -23,8 +23,16 @@ void Window::Destroy() noexcept {
 }
 
 Window* Window::FromHandle(HWND h) noexcept {
-    if (!h || !::GetPropA(h, kOwnerProp)) return nullptr;
-    return reinterpret_cast<Window*>(::GetWindowLongPtrA(h, GWLP_USERDATA));
+    // Windows of other processes hold other processes' pointers, even when they run this program.
+    DWORD process = 0;
+    if (!h || !::GetWindowThreadProcessId(h, &process) || process != ::GetCurrentProcessId()) return nullptr;
+    auto* self = reinterpret_cast<Window*>(::GetWindowLongPtrA(h, GWLP_USERDATA));
+    if (!self) return nullptr;
+    // Our own procedure in the window says it is one of ours. The mark is asked only
+    // where another procedure was put over ours or the window is not ours: under Wine,
+    // every question about a property is a round trip to the window server.
+    if (::GetWindowLongPtrA(h, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&StdWndProc)) return self;
+    return ::GetPropA(h, kOwnerProp) ? self : nullptr;
 }
 
 Window* Window::Parent() const noexcept {

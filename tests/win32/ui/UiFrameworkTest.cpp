@@ -260,6 +260,31 @@ TEST_F(UiFramework, DestroyedWindowsForgetTheirObjects) {
     label.reset();  // no second destroy of a dead handle
 }
 
+// A window is ours by its procedure, or by its mark where another procedure was
+// put over ours; a window of someone else's is not ours, whatever its user data.
+WNDPROC overOurs = nullptr;
+LRESULT CALLBACK PassOn(HWND h, UINT msg, WPARAM w, LPARAM l) { return ::CallWindowProcA(overOurs, h, msg, w, l); }
+
+TEST_F(UiFramework, OurWindowsAreKnownAsOursAndNoOtherWindowIs) {
+    TestForm f;
+    ui::Label label;
+    label.Create(f, 1, 1, "x");
+    EXPECT_EQ(ui::Window::FromHandle(label.Handle()), &label);
+    EXPECT_EQ(ui::Window::FromHandle(f.Handle()), &f);
+
+    overOurs = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(label.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PassOn)));
+    EXPECT_EQ(ui::Window::FromHandle(label.Handle()), &label) << "a procedure put over ours";
+    ::SetWindowLongPtrA(label.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(overOurs));
+
+    HWND foreign = ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 1, 1, f.Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    ::SetWindowLongPtrA(foreign, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&label));
+    EXPECT_EQ(ui::Window::FromHandle(foreign), nullptr) << "user data of someone else's window";
+    ::DestroyWindow(foreign);
+    EXPECT_EQ(ui::Window::FromHandle(nullptr), nullptr);
+}
+
 TEST_F(UiFramework, OneShotTimerFiresOnceRepeatingTimerKeepsFiring) {
     ui::TTimer once, again;
     int onceCount = 0, againCount = 0;
