@@ -1,4 +1,4 @@
-#include "common/win32/Win32RegistryAccess.h"
+#include "platform/Win32RegistryAccess.h"
 
 #include "ui/UniqueHandle.h"
 #include "common/error.h"

@@ -27,10 +27,12 @@ target_link_libraries(shellpicker_dialogs PUBLIC shellpicker ui)
 target_sources(shellpicker_dialogs INTERFACE $<TARGET_OBJECTS:shellpicker_dialogs_res>)
 karvelo_warnings(shellpicker_dialogs)
 
-karvelo_test(shellpicker_dialogs_test GUI TIMEOUT 300
-  SOURCES ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/PTDialogTest.cpp
-          ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/PTFrameTest.cpp
-  LIBS shellpicker_dialogs)
-karvelo_test(shellpicker_browse_test GUI TIMEOUT 600
-  SOURCES ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/FolderBrowseDlgTest.cpp
-  LIBS shellpicker_dialogs test_files gui_test_support)
+if(KARVELO_TESTS)
+  karvelo_test(shellpicker_dialogs_test GUI TIMEOUT 300
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/PTDialogTest.cpp
+            ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/PTFrameTest.cpp
+    LIBS shellpicker_dialogs)
+  karvelo_test(shellpicker_browse_test GUI TIMEOUT 600
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/win32/shellpicker/FolderBrowseDlgTest.cpp
+    LIBS shellpicker_dialogs test_files gui_test_support)
+endif()

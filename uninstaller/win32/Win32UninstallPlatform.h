@@ -1,7 +1,7 @@
 // The uninstaller's operations on the real Windows system.
 #pragma once
 
-#include "common/win32/Win32RegistryAccess.h"
+#include "platform/Win32RegistryAccess.h"
 #include "uninstaller/UninstallPlatform.h"
 #include "ui/UniqueHandle.h"
 

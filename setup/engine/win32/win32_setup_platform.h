@@ -1,7 +1,7 @@
 // SetupPlatform on Windows: every operation with the system facility it names.
 #pragma once
 
-#include "common/win32/Win32RegistryAccess.h"
+#include "platform/Win32RegistryAccess.h"
 #include "setup/engine/setup_platform.h"
 #include "ui/UniqueHandle.h"
 

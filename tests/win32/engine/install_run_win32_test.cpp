@@ -1,4 +1,4 @@
-#include "common/win32/Win32RegistryAccess.h"
+#include "platform/Win32RegistryAccess.h"
 #include "setup/engine/install_state.h"
 #include "setup/engine/registry_entries.h"
 #include "setup/engine/win32/win32_setup_platform.h"

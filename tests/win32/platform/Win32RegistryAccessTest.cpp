@@ -1,4 +1,4 @@
-#include "common/win32/Win32RegistryAccess.h"
+#include "platform/Win32RegistryAccess.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -6,7 +6,7 @@
 #include "tests/win32/engine/win32_test_support.h"
 #include "tests/win32/support/GuiDriver.h"
 #include "tests/win32/support/ProductProcess.h"
-#include "common/win32/Win32RegistryAccess.h"
+#include "platform/Win32RegistryAccess.h"
 #include "uninstaller/Uninstaller.h"
 #include "uninstaller/win32/UninstallWindow.h"
 
