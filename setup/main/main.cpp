@@ -8,6 +8,7 @@
 #include "setup/wizard/Unit1.h"
 #include "shellpicker/UPTShellUtils.h"
 #include "ui/Application.h"
+#include "ui/Guards.h"
 #include "ui/SystemLibrary.h"
 
 #include <cstdlib>
@@ -70,8 +71,12 @@ int runWithSwitches(ui::TApplication& app, const setup::ParsedCommandLine& parse
         setup::NoView view;
         code = setup::runSilentInstall(options, platform, view, log);
     } else {
+        // As the wizard: the entry on the taskbar is the application's, "Setup".
+        ui::ApplicationWindow taskbarEntry;
         setup::SilentProgress window;
         platform.setOwnerWindow(window.Handle());
+        app.SetMainForm(&window);
+        ui::ScopeExit noMainForm([&app]() noexcept { app.SetMainForm(nullptr); });
         window.Show();
         code = setup::runSilentInstall(options, platform, window, log);
     }

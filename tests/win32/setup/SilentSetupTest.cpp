@@ -111,10 +111,30 @@ TEST_F(SilentSetup, VerySilentInstallWritesFilesShortcutsRegistryAndLog) {
               lines.end());
 }
 
-TEST_F(SilentSetup, SilentShowsItsProgressWindowAndEndsByItself) {
+std::string Caption(HWND h) {
+    char text[64];
+    const int n = ::GetWindowTextA(h, text, sizeof text);  // the window manager's copy: no message
+    return std::string(text, static_cast<size_t>(std::max(n, 0)));
+}
+
+// The progress window is owned by the application window, which alone has an entry
+// on the taskbar, captioned "Setup" as the wizard's is.
+TEST_F(SilentSetup, SilentShowsItsProgressWindowUnderTheSetupEntryAndEndsByItself) {
     guitest::ChildProcess setup(SETUP_EXE, "/SILENT /NOLAUNCH /NOICONS /TASKS= \"/DIR=" + temp.path() + "\"");
-    const HWND window = guitest::WaitForTopWindowOf(setup.Id(), nullptr, "Setup-Karvelo");
-    EXPECT_NE(window, nullptr) << "the progress window";
+    // Held still once its window shows: the run would end while we look.
+    HWND window = nullptr;
+    ASSERT_TRUE(guitest::WaitFor([&] {
+        setup.Suspend();
+        if ((window = guitest::FindTopWindowOf(setup.Id(), "UiForm", nullptr))) return true;
+        setup.Suspend(false);
+        return false;
+    })) << "the progress window";
+    EXPECT_EQ(Caption(window), "Setup-Karvelo");
+    const HWND owner = ::GetWindow(window, GW_OWNER);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(Caption(owner), "Setup");
+    EXPECT_EQ(guitest::TaskbarEntries(setup.Id()), std::vector<HWND>{owner});
+    setup.Suspend(false);
     EXPECT_EQ(setup.WaitForExit(), 0);
     EXPECT_TRUE(fileExists(temp.path() + "\\Karvelo\\Karvelo.exe"));
     EXPECT_FALSE(fileExists(desktopLink));

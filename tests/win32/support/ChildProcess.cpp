@@ -1,5 +1,7 @@
 #include "tests/win32/support/ChildProcess.h"
 
+#include <tlhelp32.h>
+
 #include <stdexcept>
 
 namespace guitest {
@@ -43,6 +45,18 @@ ChildProcess::~ChildProcess() {
     if (Running()) {
         ::TerminateProcess(process_.get(), 99);
         ::WaitForSingleObject(process_.get(), static_cast<DWORD>(kTimeout.count()));
+    }
+}
+
+void ChildProcess::Suspend(bool on) {
+    ui::UniqueFile threads(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!threads) throw std::runtime_error("cannot list threads: error " + std::to_string(::GetLastError()));
+    THREADENTRY32 t{};
+    t.dwSize = sizeof t;
+    for (BOOL more = ::Thread32First(threads.get(), &t); more; more = ::Thread32Next(threads.get(), &t)) {
+        if (t.th32OwnerProcessID != id_) continue;
+        ui::UniqueKernelHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, t.th32ThreadID));
+        if (thread) on ? ::SuspendThread(thread.get()) : ::ResumeThread(thread.get());
     }
 }
 

@@ -19,6 +19,10 @@ public:
 
     DWORD Id() const { return id_; }
     bool Running() const;
+    // Suspends (or resumes) every thread of the program, to look at its windows while
+    // they cannot change. Meanwhile ask the window manager only (GetWindow,
+    // GetWindowTextA, GetClassNameA): a message sent to its windows would wait.
+    void Suspend(bool on = true);
     // The exit code, or -1 when it has not ended within the time-out.
     long WaitForExit(std::chrono::milliseconds timeout = kTimeout);
 

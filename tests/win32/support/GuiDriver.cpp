@@ -122,6 +122,30 @@ HWND FindChild(HWND parent, const char* className, const char* text, bool visibl
     return nullptr;
 }
 
+namespace {
+struct EntrySearch {
+    DWORD process;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectEntry(HWND h, LPARAM l) {
+    auto* s = reinterpret_cast<EntrySearch*>(l);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(h, &process);
+    const LONG ex = ::GetWindowLongA(h, GWL_EXSTYLE);
+    if (process == s->process && ::IsWindowVisible(h) && (!::GetWindow(h, GW_OWNER) || (ex & WS_EX_APPWINDOW)) &&
+        !(ex & WS_EX_TOOLWINDOW))
+        s->found.push_back(h);
+    return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> TaskbarEntries(DWORD processId) {
+    EntrySearch s{processId, {}};
+    ::EnumWindows(CollectEntry, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
 void Click(HWND button) { ::PostMessageA(button, BM_CLICK, 0, 0); }
 
 void SetEditText(HWND edit, const std::string& text) {

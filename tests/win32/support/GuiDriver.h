@@ -42,6 +42,11 @@ std::vector<HWND> Descendants(HWND parent);
 // windows that are hidden themselves or through a parent.
 HWND FindChild(HWND parent, const char* className, const char* text, bool visibleOnly = true);
 
+// The taskbar and Alt+Tab entries of a process, as the shell chooses them: its
+// visible top-level windows that no window owns (or that ask for an entry), no
+// tool windows. Asks the window manager only, never the windows themselves.
+std::vector<HWND> TaskbarEntries(DWORD processId);
+
 // Walks the setup wizard's window from its welcome page to the destination page as a user
 // would: Next, Continue on the tips page a user who is no administrator sees, accept the
 // licence, Next. Returns the destination page's Browse button, or null when it never came.

@@ -12,30 +12,6 @@ namespace {
 
 using namespace guitest;
 
-struct EntrySearch {
-    DWORD process;
-    std::vector<HWND> found;
-};
-
-// As a taskbar and Alt+Tab choose: visible top-level windows that no window owns
-// (or that ask for an entry), no tool windows.
-BOOL CALLBACK CollectEntry(HWND h, LPARAM l) {
-    auto* s = reinterpret_cast<EntrySearch*>(l);
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(h, &process);
-    const LONG ex = ::GetWindowLongA(h, GWL_EXSTYLE);
-    if (process == s->process && ::IsWindowVisible(h) && (!::GetWindow(h, GW_OWNER) || (ex & WS_EX_APPWINDOW)) &&
-        !(ex & WS_EX_TOOLWINDOW))
-        s->found.push_back(h);
-    return TRUE;
-}
-
-std::vector<HWND> TaskbarEntries(DWORD process) {
-    EntrySearch s{process, {}};
-    ::EnumWindows(CollectEntry, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-
 TEST(WizardTaskbar, OneEntryCaptionedSetupThatTheWizardMinimisesAndRestores) {
     setup::Win32SetupPlatform real{"Setup"};
     TestPlatform platform{real};
