@@ -19,7 +19,6 @@ namespace {
 struct UnitState {
     OSVERSIONINFOA version{};
     Microsoft::WRL::ComPtr<IMalloc> malloc;
-    ComctlVersionInfo comctl;
     UINT clipboardFormat = 0;
     std::vector<void (*)() noexcept> shutdown;
 };
@@ -60,7 +59,6 @@ UnitState& unit() {
         u.version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);  // 148
         ::GetVersionExA(&u.version);
         ::SHGetMalloc(&u.malloc);
-        u.comctl = readComctlVersion();
         return u;
     }();
     return s;
@@ -100,7 +98,12 @@ UINT ShellControlsUnit::ClipboardFormat() noexcept { return unit().clipboardForm
 
 const OSVERSIONINFOA& OsVersion() { return unit().version; }
 bool IsWindowsNT() { return unit().version.dwPlatformId == VER_PLATFORM_WIN32_NT; }
-ComctlVersionInfo ComctlVersion() { return unit().comctl; }
+// Read when first asked (the first tree or image list), not at start: it maps the
+// library's file twice, and a program's first window does not need it.
+ComctlVersionInfo ComctlVersion() {
+    static const ComctlVersionInfo v = readComctlVersion();
+    return v;
+}
 
 IMalloc* ShellAllocator() {
     IMalloc* m = unit().malloc.Get();

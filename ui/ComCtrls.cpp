@@ -30,15 +30,18 @@ void PageControl::Create(Window& parent, Bounds b, int pageCount) {
 void PageControl::AddPages(int count) {
     for (int i = 0; i < count; ++i) {
         auto page = std::make_unique<TabSheet>();
-        page->Create(*this, {4, 6, 1, 1});
+        // Made where the layout puts it, so it is not moved again.
+        page->Create(*this, {4, 6, 0, 0}, bvNone, PageSize());
         page->Hide();
         pages_.push_back(std::move(page));
     }
-    LayoutPages();
 }
 
+SIZE PageControl::PageSize() const { return {ClientWidth() - Scale(8), ClientHeight() - Scale(10)}; }
+
 void PageControl::LayoutPages() {
-    for (auto& p : pages_) p->SetBounds({Scale(4), Scale(6), ClientWidth() - Scale(8), ClientHeight() - Scale(10)});
+    const SIZE s = PageSize();
+    for (auto& p : pages_) p->SetBounds({Scale(4), Scale(6), s.cx, s.cy});
 }
 
 // Where the focus goes on a page just shown, as a wizard's user expects: the page's

@@ -42,6 +42,7 @@ protected:
     void WndProc(TMessage& m) override;
 
 private:
+    SIZE PageSize() const;
     void LayoutPages();
     HWND FocusTarget(int index) const;
     std::vector<std::unique_ptr<TabSheet>> pages_;

@@ -8,10 +8,12 @@
 
 namespace ui {
 
-void CustomControl::CreateCustom(const char* className, Window& parent, Bounds b, DWORD style, DWORD exStyle) {
+void CustomControl::CreateCustom(const char* className, Window& parent, Bounds b, DWORD style, DWORD exStyle,
+                                 SIZE pixelSize) {
     if (WindowClass) className = WindowClass;
     RegisterWindowClass(className);  // a system class is subclassed instead
-    CreateHandle({className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, exStyle, b, &parent});
+    CreateHandle(
+        {className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, exStyle, b, &parent, nullptr, pixelSize});
 }
 
 void CustomControl::WndProc(TMessage& m) {
@@ -38,9 +40,9 @@ void CustomControl::WndProc(TMessage& m) {
 
 // Panel
 
-void Panel::Create(Window& parent, Bounds b, TBevelCut outer) {
+void Panel::Create(Window& parent, Bounds b, TBevelCut outer, SIZE pixelSize) {
     outer_ = outer;
-    CreateCustom("UiPanel", parent, b, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+    CreateCustom("UiPanel", parent, b, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, pixelSize);
 }
 
 void Panel::Paint(HDC dc, const RECT& client) {

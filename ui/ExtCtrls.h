@@ -16,7 +16,9 @@ public:
     const char* WindowClass = nullptr;
 
 protected:
-    void CreateCustom(const char* className, Window& parent, Bounds b, DWORD style = 0, DWORD exStyle = 0);
+    // pixelSize: see CreateParams::PixelSize.
+    void CreateCustom(const char* className, Window& parent, Bounds b, DWORD style = 0, DWORD exStyle = 0,
+                      SIZE pixelSize = {});
     virtual void Paint(HDC /*dc*/, const RECT& /*client*/) {}
     void WndProc(TMessage& m) override;
 };
@@ -26,7 +28,7 @@ enum TBevelCut { bvNone, bvLowered, bvRaised };
 // A container for other controls, filled with its colour.
 class Panel : public CustomControl {
 public:
-    void Create(Window& parent, Bounds b, TBevelCut outer = bvNone);
+    void Create(Window& parent, Bounds b, TBevelCut outer = bvNone, SIZE pixelSize = {});
 
 protected:
     void Paint(HDC dc, const RECT& client) override;

@@ -124,8 +124,15 @@ bool Edit::CNCommand(WORD code) {
 // Label
 
 void Label::Create(Window& parent, int left, int top, std::string_view text) {
-    CreateHandle({"STATIC", text, kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, {left, top, 1, 1}, &parent});
-    AdjustSize();
+    // Made at the size of its text, so it is not sized again.
+    CreateHandle({"STATIC",
+                  text,
+                  kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                  0,
+                  {left, top, 0, 0},
+                  &parent,
+                  nullptr,
+                  TextExtent(nullptr, FontOn(parent), text)});
 }
 
 void Label::Create(Window& parent, Bounds b, std::string_view text) {
@@ -153,8 +160,15 @@ void Label::AdjustSize() {
 // CheckBox and RadioButton
 
 void CheckBox::CreateButton(Window& parent, int left, int top, std::string_view caption, DWORD kind) {
-    CreateHandle({"BUTTON", caption, kChild | WS_TABSTOP | kind, 0, {left, top, 1, kBoxHeight}, &parent});
-    AdjustSize();
+    const SIZE text = TextExtent(nullptr, FontOn(parent), caption);
+    CreateHandle({"BUTTON",
+                  caption,
+                  kChild | WS_TABSTOP | kind,
+                  0,
+                  {left, top, 0, 0},
+                  &parent,
+                  nullptr,
+                  {text.cx + ScaleToDpi(kBoxWidth, parent.Dpi()), ScaleToDpi(kBoxHeight, parent.Dpi())}});
 }
 
 void CheckBox::Create(Window& parent, int left, int top, std::string_view caption) {

@@ -66,7 +66,11 @@ void Window::CreateHandle(const CreateParams& p) {
     std::string text(p.Text);
     // A control lives at its parent's DPI; a top-level window brings its own (set before).
     if (p.ParentWindow) dpi_ = p.ParentWindow->dpi_;
-    const Bounds r = p.ParentWindow ? Scale(p.Rect) : p.Rect;
+    Bounds r = p.ParentWindow ? Scale(p.Rect) : p.Rect;
+    if (p.PixelSize.cx > 0 || p.PixelSize.cy > 0) {
+        r.Width = p.PixelSize.cx;
+        r.Height = p.PixelSize.cy;
+    }
     HWND h = ::CreateWindowExA(p.ExStyle, p.ClassName, text.c_str(), p.Style, r.Left, r.Top, r.Width, r.Height, parent,
                                id, Instance(), own ? this : nullptr);
     if (!h) throw karvelo::Error(std::string("Cannot create window of class ") + p.ClassName);
@@ -76,11 +80,15 @@ void Window::CreateHandle(const CreateParams& p) {
             reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StdWndProc)));
     }
     if (p.ParentWindow) {
-        // A font set before the window was made is its own; otherwise the parent's.
+        font_ = FontOn(*p.ParentWindow);
         if (!fontSource_) fontSource_ = p.ParentWindow->fontSource_;
-        font_ = fontSource_ ? fontSource_->Handle(dpi_) : p.ParentWindow->font_;
         if (font_) ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
+}
+
+HFONT Window::FontOn(const Window& parent) const {
+    const Font* source = fontSource_ ? fontSource_ : parent.fontSource_;
+    return source ? source->Handle(parent.dpi_) : parent.font_;
 }
 
 void Window::Attach(HWND h) {

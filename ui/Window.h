@@ -120,8 +120,12 @@ protected:
         Bounds Rect;
         Window* ParentWindow;  // null for a top-level window
         HWND Owner = nullptr;  // top-level windows only
+        // A control's size already in pixels (measured in its own font) instead of Rect's.
+        SIZE PixelSize{};
     };
     void CreateHandle(const CreateParams& p);
+    // The font a control made on this parent gets: its own, set before, or the parent's.
+    HFONT FontOn(const Window& parent) const;
     // Registers a window class whose procedure is ours; safe to call again.
     static void RegisterWindowClass(const char* name, UINT classStyle = CS_DBLCLKS, HICON icon = nullptr);
 

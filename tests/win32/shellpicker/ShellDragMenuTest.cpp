@@ -823,8 +823,14 @@ TEST_F(DragMenuTest, RightClickOnANodeOpensTheShellMenuOfThatFolder) {
         HMENU m = menuOf(w);
         for (int i = 0, n = ::GetMenuItemCount(m); i < n; ++i)
             if (UINT id = ::GetMenuItemID(m, i); id != 0 && id != static_cast<UINT>(-1)) shown.push_back(id);
-        guitest::StrikeKey(VK_ESCAPE);
+        // Esc straight to the menu: real keys go wherever the foreground is, and a
+        // menu left open would hold the test in its loop for good.
+        press(w, VK_ESCAPE);
         closed = guitest::WaitFor([&] { return !::IsWindow(w) || !::IsWindowVisible(w); });
+        if (!closed) {  // the menu's owner ends its menu
+            HWND owner = ::GetWindow(w, GW_OWNER);
+            ::PostMessageA(owner ? owner : tree->Handle(), WM_CANCELMODE, 0, 0);
+        }
     });
     const bool done = pumpUntil([&] { return closed.load(); }, 30000);
     user.join();
