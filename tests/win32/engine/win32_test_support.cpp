@@ -1,5 +1,6 @@
 #include "win32_test_support.h"
 
+#include "setup/engine/install_state.h"
 #include "setup/engine/registry_entries.h"
 #include "ui/UniqueHandle.h"
 
@@ -92,6 +93,43 @@ std::vector<std::string> crlfLines(const std::string& text) {
     }
     EXPECT_EQ(start, text.size()) << "the last line ends in CR LF";
     return lines;
+}
+
+std::int64_t DiskFreeRecorder::diskFree(int drive) {
+    const std::int64_t bytes = ForwardingSetupPlatform::diskFree(drive);
+    std::lock_guard lock(mutex_);
+    handedOut_[drive] = bytes;
+    return bytes;
+}
+
+void DiskFreeRecorder::Forget() {
+    std::lock_guard lock(mutex_);
+    handedOut_.clear();
+}
+
+std::string DiskFreeRecorder::LineFrom(const std::string& path) {
+    // Answers with what was handed out; asks nothing else.
+    class Replay : public ForwardingSetupPlatform {
+    public:
+        Replay(SetupPlatform& inner, std::map<int, std::int64_t> figures)
+            : ForwardingSetupPlatform(inner), figures_(std::move(figures)) {}
+        std::int64_t diskFree(int drive) override {
+            const auto figure = figures_.find(drive);
+            if (figure != figures_.end()) return figure->second;
+            ADD_FAILURE() << "no free-space figure was handed out for drive " << drive;
+            return -1;
+        }
+
+    private:
+        std::map<int, std::int64_t> figures_;
+    };
+    std::map<int, std::int64_t> figures;
+    {
+        std::lock_guard lock(mutex_);
+        figures = handedOut_;
+    }
+    Replay replay(*this, std::move(figures));
+    return freeSpaceText(path, replay);
 }
 
 }  // namespace setup::testing

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,23 @@ public:
     std::vector<std::string> informs;
     bool isUserAdmin() override { return admin ? *admin : ForwardingSetupPlatform::isUserAdmin(); }
     void inform(const std::string& text) override { informs.push_back(text); }
+};
+
+// The real platform's free-space figures, each kept as it was handed out. A test
+// checks a free-space line against the text made from that very figure: a new query
+// would meet what other programs have written to the disk since.
+class DiskFreeRecorder : public ForwardingSetupPlatform {
+public:
+    using ForwardingSetupPlatform::ForwardingSetupPlatform;
+    std::int64_t diskFree(int drive) override;
+    void Forget();
+    // The free-space line for the path (freeSpaceText) from the figures handed out;
+    // a drive that was not asked fails the test.
+    std::string LineFrom(const std::string& path);
+
+private:
+    std::mutex mutex_;
+    std::map<int, std::int64_t> handedOut_;  // by drive number
 };
 
 // For benchmarks: the run's pauses and progress left out.

@@ -5,6 +5,7 @@
 #include "shellpicker/UPTShellUtils.h"
 #include "tests/win32/support/GuiDriver.h"
 #include "tests/win32/support/TestFiles.h"
+#include "win32_test_support.h"
 #include "ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +50,14 @@ TEST(WizardBrowse, BrowseReadsAndWritesTheDestinationField) {
 
     std::atomic<bool> stop{false};
     std::atomic<DWORD> uiThread{0};
+    std::atomic<setup::testing::DiskFreeRecorder*> figures{nullptr};
     UiThread wizard([&] {
         uiThread = ::GetCurrentThreadId();
         shellpicker::ShellControlsUnit unit;
         setup::Win32SetupPlatform platform("Setup");
-        setup::TForm1 form(platform);
+        setup::testing::DiskFreeRecorder recorder(platform);
+        figures = &recorder;
+        setup::TForm1 form(recorder);
         platform.setOwnerWindow(form.Handle());
         form.Show();
         while (!stop) ui::Application().HandleMessage();
@@ -103,14 +107,14 @@ TEST(WizardBrowse, BrowseReadsAndWritesTheDestinationField) {
     SetEditText(edit, dir.string());
     EXPECT_EQ(open(Ok, select("Chosen")), dir.filename().string());
     EXPECT_TRUE(WaitFor([&] { return fs::path(Text(edit)) == dir / "Chosen"; })) << Text(edit);
-    // Other programs write to the same drive meanwhile, so the figures agree to 1 %, not to the byte.
-    setup::Win32SetupPlatform platform("Setup");
-    const double expected = MegabytesOf(setup::freeSpaceText(Text(edit), platform));
-    double shown = 0;
+    // The line made from the figure the wizard got for the new folder's drive: other
+    // programs may have written to the disk since.
+    const std::string expected = figures.load()->LineFrom(Text(edit));
+    std::string shown;
     for (HWND h : Descendants(form))
-        if (ClassName(h) == "Static" && ::IsWindowVisible(h) && MegabytesOf(Text(h)) > 0) shown = MegabytesOf(Text(h));
-    EXPECT_GT(expected, 0);
-    EXPECT_NEAR(shown, expected, expected / 100) << "the free-space line follows the field";
+        if (ClassName(h) == "Static" && ::IsWindowVisible(h) && MegabytesOf(Text(h)) > 0) shown = Text(h);
+    EXPECT_GT(MegabytesOf(expected), 0);
+    EXPECT_EQ(shown, expected) << "the free-space line follows the field";
 
     // Cancel and Esc leave the field alone, also after another folder was selected.
     const std::string before = Text(edit);

@@ -20,38 +20,38 @@ void ExpectMessage(ui::Window& button, const std::string& caption, const std::st
 std::vector<setup::ProgramsEntry> TestPlatform::listProgramsEntries() {
     ++programsListed;
     if (noProgramsFolder) throw setup::SetupError("OLE error 80004005");
-    return programs ? *programs : ForwardingSetupPlatform::listProgramsEntries();
+    return programs ? *programs : DiskFreeRecorder::listProgramsEntries();
 }
 
 std::string TestPlatform::specialFolderPath(int csidl) {
     if (noProgramsFolder && csidl == setup::CsidlPrograms) return {};
-    return ForwardingSetupPlatform::specialFolderPath(csidl);
+    return DiskFreeRecorder::specialFolderPath(csidl);
 }
 
 std::int64_t TestPlatform::diskFree(int drive) {
     if (failDiskFree) throw setup::SetupError("I/O error 21");
-    return ForwardingSetupPlatform::diskFree(drive);
+    return DiskFreeRecorder::diskFree(drive);
 }
 
 bool TestPlatform::forceDirectories(const std::string& path) {
-    return !failFolders && ForwardingSetupPlatform::forceDirectories(path);
+    return !failFolders && DiskFreeRecorder::forceDirectories(path);
 }
 
 void TestPlatform::registryWriteString(setup::RegistryRoot root, const std::string& key, const std::string& name,
                                        const std::string& text) {
     if (failRegistry) throw setup::SetupError("Failed to set data for '" + name + "'");
-    ForwardingSetupPlatform::registryWriteString(root, key, name, text);
+    DiskFreeRecorder::registryWriteString(root, key, name, text);
 }
 
 void TestPlatform::registryWriteInteger(setup::RegistryRoot root, const std::string& key, const std::string& name,
                                         std::uint32_t number) {
     if (failRegistry) throw setup::SetupError("Failed to set data for '" + name + "'");
-    ForwardingSetupPlatform::registryWriteInteger(root, key, name, number);
+    DiskFreeRecorder::registryWriteInteger(root, key, name, number);
 }
 
 void TestPlatform::shellOpen(const std::string& path) {
     opened.push_back(path);
-    ForwardingSetupPlatform::shellOpen(path);
+    DiskFreeRecorder::shellOpen(path);
 }
 
 Wizard::Wizard(TestPlatform& platform, setup::Win32SetupPlatform& real) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "setup/engine/forwarding_setup_platform.h"
+#include "win32_test_support.h"
 #include "setup/engine/win32/win32_setup_platform.h"
 #include "setup/wizard/Unit1.h"
 #include "tests/win32/support/GuiDriver.h"
@@ -16,10 +17,11 @@
 namespace wizardtest {
 
 // The real platform with what Wine cannot give: a user who is not an
-// administrator, a fixed Programs folder, a registry that refuses writes.
-class TestPlatform : public setup::ForwardingSetupPlatform {
+// administrator, a fixed Programs folder, a registry that refuses writes. The
+// free-space figures it hands out are kept (DiskFreeRecorder).
+class TestPlatform : public setup::testing::DiskFreeRecorder {
 public:
-    using ForwardingSetupPlatform::ForwardingSetupPlatform;
+    using DiskFreeRecorder::DiskFreeRecorder;
     std::atomic<bool> notAdmin{false};
     std::atomic<bool> failRegistry{false};
     std::atomic<bool> noProgramsFolder{false};  // the Programs folder can't be resolved
@@ -29,7 +31,7 @@ public:
     std::atomic<int> programsListed{0};
     std::vector<std::string> opened;  // shellOpen paths
 
-    bool isUserAdmin() override { return !notAdmin && ForwardingSetupPlatform::isUserAdmin(); }
+    bool isUserAdmin() override { return !notAdmin && DiskFreeRecorder::isUserAdmin(); }
     std::vector<setup::ProgramsEntry> listProgramsEntries() override;
     std::string specialFolderPath(int csidl) override;
     std::int64_t diskFree(int drive) override;

@@ -30,17 +30,11 @@ COLORREF PixelAt(HWND form, int x, int y) {
     return c;
 }
 
-// The free-space line for the path: the same text up to what other programs
-// wrote to the disk meanwhile (a few MB at most).
-::testing::AssertionResult FreeSpaceLineOf(const std::string& line, const std::string& path,
-                                           setup::SetupPlatform& platform) {
-    const std::string expected = setup::freeSpaceText(path, platform);
-    const std::string prefix = "Space available: ", suffix = " MB";
-    auto number = [&](const std::string& s) {
-        return s.starts_with(prefix) && s.ends_with(suffix) ? std::atof(s.c_str() + prefix.size()) : -1.0;
-    };
-    if (expected.empty() ? line.empty() : std::abs(number(line) - number(expected)) < 64)
-        return ::testing::AssertionSuccess();
+// The free-space line for the path, made from the very figure the wizard got for
+// its drive (other programs may have written to the disk since).
+::testing::AssertionResult FreeSpaceLineOf(const std::string& line, const std::string& path, TestPlatform& platform) {
+    const std::string expected = platform.LineFrom(path);
+    if (line == expected) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\"" << line << "\" is not the free-space line of " << path << " (\""
                                          << expected << "\")";
 }
@@ -107,7 +101,7 @@ TEST_F(WizardNavigation, AdministratorGoesForwardAndBackThroughEveryPage) {
     w.Press(f.Button4);
     ASSERT_EQ(w.Page(), 2);
     EXPECT_EQ(TextOf(f.Edit1), "C:\\Program Files\\Halcyra Soft") << "an administrator keeps the default";
-    EXPECT_TRUE(FreeSpaceLineOf(TextOf(f.Label1), "C:\\Program Files\\Halcyra Soft", real));
+    EXPECT_TRUE(FreeSpaceLineOf(TextOf(f.Label1), "C:\\Program Files\\Halcyra Soft", platform));
     EXPECT_TRUE(TextOf(f.Label1).starts_with("Space available: "));
     w.Press(f.Button6);
     ASSERT_EQ(w.Page(), 1);
@@ -173,7 +167,7 @@ TEST_F(WizardNavigation, NonAdministratorSeesTheTipsPageAndAProposedDestination)
     const std::string proposed = TextOf(f.Edit1);
     EXPECT_EQ(proposed, fresh.destinationText);
     EXPECT_TRUE(proposed.ends_with(":\\Halcyra Soft")) << proposed;
-    EXPECT_TRUE(FreeSpaceLineOf(TextOf(f.Label1), proposed, real));
+    EXPECT_TRUE(FreeSpaceLineOf(TextOf(f.Label1), proposed, platform));
 
     // Leaving the licence page forward proposes again, over what was typed.
     SetEditText(f.Edit1.Handle(), temp.path());
@@ -194,10 +188,11 @@ TEST_F(WizardNavigation, FreeSpaceLineFollowsTheDestinationField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+        platform.Forget();
         SetEditText(f.Edit1.Handle(), c.path);
         std::string line = TextOf(f.Label1);
         EXPECT_EQ(!line.empty(), c.shown) << line;
-        EXPECT_TRUE(FreeSpaceLineOf(line, c.path, real));
+        EXPECT_TRUE(FreeSpaceLineOf(line, c.path, platform));
     }
 }
 
