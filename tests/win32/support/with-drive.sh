@@ -39,7 +39,8 @@ else
   mkdir -p "$root"
   ln -sfn "$root" "$link"
   # A server that was already running doesn't watch the new drive for changes: stop it so the
-  # run starts a fresh one that sees the drive from the beginning (test runs are serial per prefix).
+  # run starts a fresh one that sees the drive from the beginning. That ends every Wine process
+  # of the prefix: the test runs alone (RUN_SERIAL).
   WINEPREFIX="$build/wineprefix" wineserver -k >/dev/null 2>&1 || true
   WINEPREFIX="$build/wineprefix" wineserver -w >/dev/null 2>&1 || true
   KARVELO_FIXTURE_DRIVE=$drive "$runner" "$exe" "$@"
