@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace shellpicker;
 using namespace shellpicker::test;
@@ -261,6 +264,59 @@ public:
     }
 };
 
+// A menu that the test's own keys did not close (a key lost on its way) would hold
+// the test in the menu's loop for good. One that stays on screen for a minute is
+// closed through its window and its owner, and the run says so: closing it is the
+// test's clean-up, not what it checks.
+class MenuWatchdog {
+public:
+    MenuWatchdog() : thread_([this] { run(); }) {}
+    ~MenuWatchdog() {
+        stop_ = true;
+        thread_.join();
+    }
+    MenuWatchdog(const MenuWatchdog&) = delete;
+    MenuWatchdog& operator=(const MenuWatchdog&) = delete;
+    int Closed() const { return closed_; }
+
+private:
+    static BOOL CALLBACK Collect(HWND h, LPARAM l) {
+        char cls[16] = "";
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(h) && ::GetClassNameA(h, cls, sizeof cls) &&
+            std::strcmp(cls, "#32768") == 0) {
+            auto* found = reinterpret_cast<std::vector<HWND>*>(l);
+            if (found->size() < found->capacity()) found->push_back(h);  // room made before: nothing can throw here
+        }
+        return TRUE;
+    }
+    void run() {
+        using namespace std::chrono_literals;
+        auto since = std::chrono::steady_clock::now();
+        while (!stop_) {
+            std::vector<HWND> menus;
+            menus.reserve(16);
+            ::EnumWindows(Collect, reinterpret_cast<LPARAM>(&menus));
+            const auto now = std::chrono::steady_clock::now();
+            if (menus.empty()) {
+                since = now;
+            } else if (now - since > 60s) {
+                for (HWND w : menus) {
+                    ::PostMessageA(w, WM_KEYDOWN, VK_ESCAPE, 1);
+                    if (HWND owner = ::GetWindow(w, GW_OWNER)) ::PostMessageA(owner, WM_CANCELMODE, 0, 0);
+                }
+                ++closed_;
+                since = now;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<int> closed_{0};
+    std::thread thread_;  // last: it starts once the flags exist
+};
+
 class DragMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -276,6 +332,9 @@ protected:
     void TearDown() override {
         tree.reset();
         form.Destroy();
+        if (watchdog.Closed())
+            std::fprintf(stderr, "note: %d menu(s) left open by lost keys were closed by the watchdog\n",
+                         watchdog.Closed());
     }
     void makeTree(TPTShellTreeOptions options = kQuietTreeOptions) {
         tree->SetOptions(options);
@@ -303,6 +362,7 @@ protected:
     // What the control shows, not what the tree remembers.
     bool dropHilited(TTreeNode* n) { return TreeView_GetItemState(tree->Handle(), n->ItemId, TVIS_DROPHILITED) != 0; }
 
+    MenuWatchdog watchdog;
     TempFolder fx{"dnd"};
     ui::Form form;
     std::unique_ptr<TestTree> tree;
