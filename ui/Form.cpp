@@ -75,11 +75,6 @@ bool ControlKeepsKey(const MSG& msg) {
     return !readOnlyEdit;
 }
 
-BOOL CALLBACK CollectControls(HWND h, LPARAM l) {
-    if (Window* w = Window::FromHandle(h)) reinterpret_cast<std::vector<Window*>*>(l)->push_back(w);
-    return TRUE;
-}
-
 }  // namespace
 
 Form* ParentForm(const Window& w) noexcept {
@@ -165,8 +160,7 @@ void Form::SetActiveControl(HWND control) {
 void Form::ChangeDpi(int dpi) {
     if (dpi == Dpi()) return;
     // Every control of ours on the form, at any depth, moves to the new DPI.
-    std::vector<Window*> controls;
-    ::EnumChildWindows(Handle(), CollectControls, reinterpret_cast<LPARAM>(&controls));
+    const std::vector<Window*> controls = ControlsWithin(Handle());
     Window::ChangeDpi(dpi);
     for (Window* c : controls) c->ChangeDpi(dpi);
 }

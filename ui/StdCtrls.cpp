@@ -4,7 +4,6 @@
 #include "ui/Guards.h"
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 namespace ui {
@@ -41,25 +40,6 @@ void Button::DrawAsDefault(bool on) {
     Perform(BM_SETSTYLE, (style & ~BS_TYPEMASK) | (on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), TRUE);
 }
 
-namespace {
-// The push buttons of a form, at any depth, in one walk over its windows.
-struct ButtonSearch {
-    std::vector<Button*> found;
-    std::exception_ptr failure;  // carried past the system's frames
-};
-
-BOOL CALLBACK CollectButton(HWND h, LPARAM l) {
-    auto* search = reinterpret_cast<ButtonSearch*>(l);
-    try {
-        if (auto* b = Window::FromHandleAs<Button>(h)) search->found.push_back(b);
-    } catch (...) {
-        search->failure = std::current_exception();
-        return FALSE;
-    }
-    return TRUE;
-}
-}  // namespace
-
 void Button::WndProc(TMessage& m) {
     Window::WndProc(m);
     if (m.Msg != WM_SETFOCUS && m.Msg != WM_KILLFOCUS) return;
@@ -72,13 +52,14 @@ void Button::WndProc(TMessage& m) {
         if (next && ParentForm(*next) == form) return;
         focused = nullptr;
     }
-    ButtonSearch search;
-    ::EnumChildWindows(form->Handle(), CollectButton, reinterpret_cast<LPARAM>(&search));
-    if (search.failure) std::rethrow_exception(search.failure);
+    // The form's push buttons, in one walk over its windows.
+    std::vector<Button*> buttons;
+    for (Window* w : ControlsWithin(form->Handle()))
+        if (auto* b = As<Button>(w)) buttons.push_back(b);
     // A form without a default button looks as it always did. Default buttons on
     // hidden pages keep their border.
-    if (std::none_of(search.found.begin(), search.found.end(), [](const Button* b) { return b->Default(); })) return;
-    for (Button* b : search.found)
+    if (std::none_of(buttons.begin(), buttons.end(), [](const Button* b) { return b->Default(); })) return;
+    for (Button* b : buttons)
         b->DrawAsDefault(b == focused || (b->Default() && !(focused && ::IsWindowVisible(b->Handle()))));
 }
 
@@ -160,7 +141,6 @@ void Label::AdjustSize() {
 // CheckBox and RadioButton
 
 void CheckBox::CreateButton(Window& parent, int left, int top, std::string_view caption, DWORD kind) {
-    const SIZE text = TextExtent(nullptr, FontOn(parent), caption);
     CreateHandle({"BUTTON",
                   caption,
                   kChild | WS_TABSTOP | kind,
@@ -168,17 +148,23 @@ void CheckBox::CreateButton(Window& parent, int left, int top, std::string_view 
                   {left, top, 0, 0},
                   &parent,
                   nullptr,
-                  {text.cx + ScaleToDpi(kBoxWidth, parent.Dpi()), ScaleToDpi(kBoxHeight, parent.Dpi())}});
+                  FittedSize(FontOn(parent), caption, parent.Dpi())});
 }
 
 void CheckBox::Create(Window& parent, int left, int top, std::string_view caption) {
     CreateButton(parent, left, top, caption, BS_AUTOCHECKBOX);
 }
 
+// The box, the gap and the caption in the font, at the DPI.
+SIZE CheckBox::FittedSize(HFONT font, std::string_view caption, int dpi) {
+    return {TextExtent(nullptr, font, caption).cx + ScaleToDpi(kBoxWidth, dpi), ScaleToDpi(kBoxHeight, dpi)};
+}
+
 void CheckBox::AdjustSize() {
     if (!Handle()) return;
-    Bounds b = GetBounds();
-    SetBounds({b.Left, b.Top, TextExtent(Handle(), FontHandle(), Text()).cx + Scale(kBoxWidth), Scale(kBoxHeight)});
+    const Bounds b = GetBounds();
+    const SIZE s = FittedSize(FontHandle(), Text(), Dpi());
+    SetBounds({b.Left, b.Top, s.cx, s.cy});
 }
 
 void CheckBox::SetFont(const Font& f) {

@@ -86,6 +86,9 @@ protected:
     bool CNCommand(WORD code) override;
     void CreateButton(Window& parent, int left, int top, std::string_view caption, DWORD kind);
     void AdjustSize();
+
+private:
+    static SIZE FittedSize(HFONT font, std::string_view caption, int dpi);
 };
 
 // Radio buttons with the same parent form one group. OnClick runs when the

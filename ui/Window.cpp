@@ -3,6 +3,7 @@
 #include "ui/Application.h"
 #include "common/error.h"
 
+#include <exception>
 #include <vector>
 
 namespace ui {
@@ -33,6 +34,31 @@ Window* Window::FromHandle(HWND h) noexcept {
     // every question about a property is a round trip to the window server.
     if (::GetWindowLongPtrA(h, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&StdWndProc)) return self;
     return ::GetPropA(h, kOwnerProp) ? self : nullptr;
+}
+
+namespace {
+struct ControlSearch {
+    std::vector<Window*> found;
+    std::exception_ptr failure;  // carried past the system's frames
+};
+
+BOOL CALLBACK CollectControl(HWND h, LPARAM l) {
+    auto* search = reinterpret_cast<ControlSearch*>(l);
+    try {
+        if (Window* w = Window::FromHandle(h)) search->found.push_back(w);
+    } catch (...) {
+        search->failure = std::current_exception();
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+std::vector<Window*> Window::ControlsWithin(HWND parent) {
+    ControlSearch search;
+    ::EnumChildWindows(parent, CollectControl, reinterpret_cast<LPARAM>(&search));
+    if (search.failure) std::rethrow_exception(search.failure);
+    return std::move(search.found);
 }
 
 Window* Window::Parent() const noexcept {

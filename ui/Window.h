@@ -33,6 +33,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -64,10 +65,16 @@ public:
     // Kind and answers IsKind for it.
     template <class T>
     static T* FromHandleAs(HWND h) noexcept {
-        Window* w = FromHandle(h);
+        return As<T>(FromHandle(h));
+    }
+    // The object as a T when it is one, else null.
+    template <class T>
+    static T* As(Window* w) noexcept {
         return w && w->IsKind(&T::Kind) ? static_cast<T*>(w) : nullptr;
     }
     Window* Parent() const noexcept;
+    // Every window of ours below `parent`, at any depth, in z-order depth first.
+    static std::vector<Window*> ControlsWithin(HWND parent);
 
     // Bounds are pixels. Create functions take the 96-DPI design figures and
     // scale them to the window's DPI; figures given later go through Scale.
