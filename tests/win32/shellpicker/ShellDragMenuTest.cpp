@@ -264,6 +264,20 @@ public:
     }
 };
 
+// The menus on screen, the one opened last first (top of the z-order).
+std::vector<HWND> visibleMenus() {
+    std::vector<HWND> menus;
+    for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
+         h = ::FindWindowExA(nullptr, h, "#32768", nullptr))
+        if (::IsWindowVisible(h)) menus.push_back(h);
+    return menus;
+}
+// A key struck in the window, through its queue (a menu's loop reads it there).
+void press(HWND w, WORD vk) {
+    ::PostMessageA(w, WM_KEYDOWN, vk, 1);
+    ::PostMessageA(w, WM_KEYUP, vk, 0xC0000001);
+}
+
 // A menu that the test's own keys did not close (a key lost on its way) would hold
 // the test in the menu's loop for good. One that stays on screen for a minute is
 // closed through its window and its owner, and the run says so: closing it is the
@@ -280,30 +294,17 @@ public:
     int Closed() const { return closed_; }
 
 private:
-    static BOOL CALLBACK Collect(HWND h, LPARAM l) {
-        char cls[16] = "";
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(h, &pid);
-        if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(h) && ::GetClassNameA(h, cls, sizeof cls) &&
-            std::strcmp(cls, "#32768") == 0) {
-            auto* found = reinterpret_cast<std::vector<HWND>*>(l);
-            if (found->size() < found->capacity()) found->push_back(h);  // room made before: nothing can throw here
-        }
-        return TRUE;
-    }
     void run() {
         using namespace std::chrono_literals;
         auto since = std::chrono::steady_clock::now();
         while (!stop_) {
-            std::vector<HWND> menus;
-            menus.reserve(16);
-            ::EnumWindows(Collect, reinterpret_cast<LPARAM>(&menus));
+            const std::vector<HWND> menus = visibleMenus();
             const auto now = std::chrono::steady_clock::now();
             if (menus.empty()) {
                 since = now;
             } else if (now - since > 60s) {
                 for (HWND w : menus) {
-                    ::PostMessageA(w, WM_KEYDOWN, VK_ESCAPE, 1);
+                    press(w, VK_ESCAPE);
                     if (HWND owner = ::GetWindow(w, GW_OWNER)) ::PostMessageA(owner, WM_CANCELMODE, 0, 0);
                 }
                 ++closed_;
@@ -727,10 +728,7 @@ TEST_F(DragMenuTest, HoverExpandsAndEdgesScrollAtMostEvery100ms) {
 HWND waitForMenu(size_t level = 0) {
     HWND found = nullptr;
     guitest::WaitFor([&] {
-        std::vector<HWND> menus;
-        for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32768", nullptr); h;
-             h = ::FindWindowExA(nullptr, h, "#32768", nullptr))
-            if (::IsWindowVisible(h)) menus.push_back(h);
+        std::vector<HWND> menus = visibleMenus();
         if (menus.size() <= level) return false;
         found = menus[0];  // top of the z-order: the menu opened last
         return true;
@@ -738,10 +736,6 @@ HWND waitForMenu(size_t level = 0) {
     return found;
 }
 HMENU menuOf(HWND w) { return reinterpret_cast<HMENU>(::SendMessageA(w, MN_GETHMENU, 0, 0)); }
-void press(HWND w, WORD vk) {
-    ::PostMessageA(w, WM_KEYDOWN, vk, 1);
-    ::PostMessageA(w, WM_KEYUP, vk, 0xC0000001);
-}
 int positionOf(HMENU m, UINT id) {
     for (int i = 0, n = ::GetMenuItemCount(m); i < n; ++i)
         if (::GetMenuItemID(m, i) == id) return i;
